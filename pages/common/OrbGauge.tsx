@@ -1,0 +1,136 @@
+// One provider's orb: glass sphere, liquid video, rings, countdowns and captions.
+import { OrbCaptions } from './OrbCaptions';
+import {
+  isOrbCritical,
+  liquidOpacity,
+  liquidScale,
+  orbShares,
+  orbStateClass,
+  smallTimerLine,
+} from './orbDerived';
+import { OrbRings } from './OrbRings';
+import { PopOutIcon } from './PopOutIcon';
+import { useLiquidPlayback } from './useLiquidPlayback';
+
+export const LIQUID_VIDEO_URL = 'http://127.0.0.1:8000/liquid-loop.mp4?v=3';
+const POP_OUT_TOOLTIP = 'Pop out as desktop widget';
+
+export interface OrbGaugeProps {
+  variant: 'dashboard' | 'widget';
+  percentage: number;
+  secondaryPercentage?: number;
+  timer: string;
+  secondaryTimer?: string;
+  color: string;
+  secondaryColor?: string;
+  glowColor: string;
+  videoFilter: string;
+  label: string;
+  primaryLabel?: string;
+  secondaryLabel?: string;
+  stackLabels?: boolean;
+  offline?: boolean;
+  resetCredits?: number | string | null;
+  /** Dashboard variant only. */
+  onPopOut?: () => void;
+  /** Dashboard variant only: the ambient-pulse scheduler picked this orb. */
+  ambientPulse?: boolean;
+}
+
+export function OrbGauge(props: OrbGaugeProps) {
+  const {
+    variant,
+    timer,
+    secondaryTimer,
+    color,
+    secondaryColor,
+    glowColor,
+    videoFilter,
+    label,
+    primaryLabel,
+    secondaryLabel,
+    stackLabels = false,
+    offline = false,
+    resetCredits = null,
+  } = props;
+  const isDashboard = variant === 'dashboard';
+  const onPopOut = isDashboard ? props.onPopOut : undefined;
+  const shares = orbShares(props.percentage, props.secondaryPercentage);
+  const critical = isOrbCritical(shares, timer, secondaryTimer);
+  const stateClass = orbStateClass(offline, shares.P, critical);
+  const smallLine = smallTimerLine(secondaryTimer, resetCredits);
+  const playback = useLiquidPlayback(variant, critical, isDashboard && !!props.ambientPulse);
+  const { pointerEnter, pointerLeave } = playback;
+  const clickSphere = () => {
+    if (isDashboard && !onPopOut) return;
+    playback.boost();
+    onPopOut?.();
+  };
+
+  return (
+    <div class="orb-wrapper" onMouseEnter={pointerEnter} onMouseLeave={pointerLeave}>
+      <div class={stateClass ? `orb-glass-breather ${stateClass}` : 'orb-glass-breather'}>
+        <div
+          class="orb-glass"
+          onMouseEnter={pointerEnter}
+          onMouseLeave={pointerLeave}
+          onClick={clickSphere}
+          title={onPopOut ? POP_OUT_TOOLTIP : undefined}
+        >
+          <div class="orb-inner-shadow" />
+          <div class="video-liquid-container">
+            <div class="video-hover-wrapper">
+              <video
+                class="video-blob"
+                ref={playback.attachVideo}
+                src={LIQUID_VIDEO_URL}
+                preload="auto"
+                loop
+                muted
+                playsInline
+                onLoadedMetadata={playback.onLoadedMetadata}
+                onLoadedData={playback.onLoadedData}
+                onError={playback.onVideoError}
+                style={{
+                  transform: `scale(${liquidScale(shares.P)})`,
+                  opacity: liquidOpacity(shares.P),
+                  filter: videoFilter,
+                }}
+              />
+            </div>
+          </div>
+          <OrbRings variant={variant} shares={shares} label={label} color={color} secondaryColor={secondaryColor} />
+          <div class="orb-timer-wrapper">
+            <div class="orb-timer" style={{ textShadow: `0 0 12px ${color}` }}>
+              {timer}
+            </div>
+            {smallLine !== undefined && <div class="orb-timer-secondary">{smallLine}</div>}
+          </div>
+          <div class="orb-specular" />
+        </div>
+      </div>
+      <div class="orb-ground-glow" style={{ background: glowColor }} />
+      <div class="orb-label-container">
+        {isDashboard ? (
+          <div class="orb-title-row">
+            <div class="orb-title">{label}</div>
+            {onPopOut && (
+              <button type="button" class="orb-popout-btn" title={POP_OUT_TOOLTIP} onClick={() => onPopOut()}>
+                <PopOutIcon />
+              </button>
+            )}
+          </div>
+        ) : (
+          <div class="orb-title">{label}</div>
+        )}
+        <OrbCaptions
+          shares={shares}
+          offline={offline}
+          primaryLabel={primaryLabel}
+          secondaryLabel={secondaryLabel}
+          stackLabels={stackLabels}
+        />
+      </div>
+    </div>
+  );
+}

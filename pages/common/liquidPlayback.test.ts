@@ -1,0 +1,319 @@
+import { FakeVideo } from './fakeVideo';
+import {
+  coalescedRate,
+  nativePlaybackDriver,
+  steppingDriver,
+  steppingUnlessSeekingDriver,
+  wrapPosition,
+} from './liquidDrivers';
+import { createLiquidPlayback, type PlaybackOptions } from './liquidPlayback';
+
+const FRAME_MS = 16;
+
+function makePlayback(options: Partial<PlaybackOptions> = {}, random = 0.5) {
+  vi.spyOn(Math, 'random').mockReturnValue(random);
+  const playback = createLiquidPlayback({ variant: 'dashboard', critical: false, ...options });
+  const video = new FakeVideo();
+  video.duration = 20;
+  playback.attachVideo(video);
+  playback.start();
+  return { playback, video };
+}
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'requestAnimationFrame', 'cancelAnimationFrame', 'performance'] });
+});
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+  vi.unstubAllGlobals();
+});
+
+describe('rates', () => {
+  it('draws baseRate in [0.8, 1.2) and starts at rest unless critical', () => {
+    expect(makePlayback({}, 0).playback.baseRate).toBeCloseTo(0.8);
+    const calm = makePlayback({}, 0.999);
+    expect(calm.playback.baseRate).toBeCloseTo(1.1996);
+    expect([calm.playback.targetRate, calm.playback.smoothedRate]).toEqual([0, 0]);
+    const critical = makePlayback({ critical: true }, 0.5).playback;
+    expect([critical.targetRate, critical.smoothedRate]).toEqual([1, 1]);
+  });
+
+  it('smooths toward the target by 0.05 a frame, whatever the frame length', () => {
+    const { playback } = makePlayback();
+    playback.pointerEnter();
+    vi.advanceTimersByTime(FRAME_MS);
+    expect(playback.smoothedRate).toBeCloseTo(0.05);
+    vi.advanceTimersByTime(FRAME_MS);
+    expect(playback.smoothedRate).toBeCloseTo(0.0975);
+    vi.advanceTimersByTime(FRAME_MS * 88);
+    expect(playback.smoothedRate).toBeGreaterThan(0.99 * playback.baseRate);
+  });
+
+  it('does not smooth while the video duration is unknown', () => {
+    const { playback, video } = makePlayback();
+    video.duration = Number.NaN;
+    playback.pointerEnter();
+    vi.advanceTimersByTime(FRAME_MS * 10);
+    expect(playback.smoothedRate).toBe(0);
+  });
+});
+
+describe('pointer and linger', () => {
+  it('keeps moving 20 s after the pointer leaves, then heads for rest', () => {
+    const { playback } = makePlayback();
+    playback.pointerEnter();
+    playback.pointerLeave();
+    expect(playback.targetRate).toBe(playback.baseRate);
+    vi.advanceTimersByTime(19999);
+    expect(playback.targetRate).toBe(playback.baseRate);
+    vi.advanceTimersByTime(1);
+    expect(playback.targetRate).toBe(0);
+    vi.advanceTimersByTime(FRAME_MS * 200);
+    expect(playback.smoothedRate).toBeLessThan(0.01);
+  });
+
+  it('counts each report on its own: a leave of the sphere lingers though the wrapper was entered', () => {
+    const { playback } = makePlayback();
+    playback.pointerEnter(); // wrapper
+    playback.pointerEnter(); // sphere
+    playback.pointerLeave(); // sphere, onto the captions
+    vi.advanceTimersByTime(20000);
+    expect(playback.hovered).toBe(false);
+    expect(playback.targetRate).toBe(0);
+  });
+
+  it('a new enter cancels the linger; a second leave restarts it', () => {
+    const { playback } = makePlayback();
+    playback.pointerEnter();
+    playback.pointerLeave();
+    vi.advanceTimersByTime(15000);
+    playback.pointerEnter();
+    vi.advanceTimersByTime(15000);
+    expect(playback.targetRate).toBe(playback.baseRate);
+    playback.pointerLeave();
+    vi.advanceTimersByTime(19000);
+    expect(playback.targetRate).toBe(playback.baseRate);
+    vi.advanceTimersByTime(1000);
+    expect(playback.targetRate).toBe(0);
+  });
+
+  it('an earlier recompute (critical ends) takes hovered as false before the linger ends', () => {
+    const { playback } = makePlayback({ critical: true });
+    playback.pointerEnter();
+    playback.pointerLeave();
+    playback.setCritical(false);
+    expect(playback.targetRate).toBe(0);
+  });
+
+  it('never stops while critical', () => {
+    const { playback, video } = makePlayback({ critical: true });
+    vi.advanceTimersByTime(60000);
+    expect(playback.targetRate).toBe(playback.baseRate);
+    const writes = video.writes.length;
+    vi.advanceTimersByTime(1000);
+    expect(video.writes.length).toBeGreaterThan(writes + 50);
+  });
+});
+
+describe('boost and ambient', () => {
+  it('the latest boost replaces the remainder of an earlier one, shorter or longer', () => {
+    const { playback } = makePlayback();
+    playback.boost();
+    vi.advanceTimersByTime(5000);
+    playback.boost(8000);
+    vi.advanceTimersByTime(7999);
+    expect(playback.targetRate).toBe(playback.baseRate);
+    vi.advanceTimersByTime(1);
+    expect(playback.targetRate).toBe(0);
+
+    playback.boost(8000);
+    vi.advanceTimersByTime(4000);
+    playback.boost();
+    vi.advanceTimersByTime(29999);
+    expect(playback.boosted).toBe(true);
+    vi.advanceTimersByTime(1);
+    expect(playback.boosted).toBe(false);
+  });
+
+  it('dashboard: moves exactly while the ambient pulse is on', () => {
+    const { playback } = makePlayback({ ambient: true });
+    expect(playback.targetRate).toBe(0); // the initial target only follows `critical`
+    playback.setAmbient(false);
+    playback.setAmbient(true);
+    expect(playback.targetRate).toBe(playback.baseRate);
+    playback.setAmbient(false);
+    expect(playback.targetRate).toBe(0);
+  });
+
+  it('widget: boosts 30 s at creation, then 8-15 s every 20-40 min from the start of the last pulse', () => {
+    const random = vi.spyOn(Math, 'random');
+    random.mockReturnValue(0.5); // baseRate 1, then every draw 0.5
+    // No frame loop: half an hour of frames would only slow the test down.
+    vi.stubGlobal('requestAnimationFrame', () => 0);
+    const playback = createLiquidPlayback({ variant: 'widget', critical: false, ambient: true });
+    playback.start();
+    expect(playback.targetRate).toBe(1);
+    vi.advanceTimersByTime(30000);
+    expect(playback.targetRate).toBe(0);
+
+    // First wait: (20 + 20·0.5) min from creation; pulse (8 + 7·0.5) s = 11.5 s.
+    vi.advanceTimersByTime(30 * 60000 - 30000 - 1);
+    expect(playback.boosted).toBe(false);
+    random.mockReturnValue(0);
+    vi.advanceTimersByTime(1); // draws the pulse length with 0 → 8 s, then the next wait with 0 → 20 min
+    expect(playback.boosted).toBe(true);
+    vi.advanceTimersByTime(8000);
+    expect(playback.boosted).toBe(false);
+    vi.advanceTimersByTime(20 * 60000 - 8000 - 1);
+    expect(playback.boosted).toBe(false);
+    vi.advanceTimersByTime(1);
+    expect(playback.boosted).toBe(true);
+  });
+
+  it('widget: a click 5 s in and an 8 s ambient boost end 13 s after the click', () => {
+    const { playback } = makePlayback({ variant: 'widget' });
+    playback.boost(); // the click
+    vi.advanceTimersByTime(5000);
+    playback.boost(8000); // ambient pulse
+    vi.advanceTimersByTime(8000);
+    expect(playback.boosted).toBe(false);
+  });
+});
+
+describe('frame loop', () => {
+  it('steps the position by dt × smoothed rate and writes nothing at rest', () => {
+    const { playback, video } = makePlayback({ critical: true }, 0.5);
+    video.currentTime = 3;
+    video.writes = [];
+    vi.advanceTimersByTime(FRAME_MS); // first ready frame: dt 0
+    vi.advanceTimersByTime(FRAME_MS);
+    expect(video.currentTime).toBeCloseTo(3 + 0.016);
+    playback.setCritical(false);
+    vi.advanceTimersByTime(FRAME_MS * 200);
+    const settled = video.writes.length;
+    vi.advanceTimersByTime(FRAME_MS * 100);
+    expect(video.writes.length).toBe(settled);
+  });
+
+  it('gives the first frame after the video becomes ready a small dt', () => {
+    const { video } = makePlayback({ critical: true }, 0.5);
+    video.duration = Number.NaN;
+    vi.advanceTimersByTime(5000);
+    video.duration = 20;
+    video.currentTime = 1;
+    vi.advanceTimersByTime(FRAME_MS);
+    expect(video.currentTime).toBeCloseTo(1 + 0.016);
+  });
+
+  it('ignores a failed position write and keeps looping', () => {
+    const { playback, video } = makePlayback({ critical: true });
+    video.failWrites = true;
+    expect(() => vi.advanceTimersByTime(FRAME_MS * 5)).not.toThrow();
+    video.failWrites = false;
+    vi.advanceTimersByTime(FRAME_MS * 2);
+    expect(video.writes.length).toBeGreaterThan(0);
+    playback.stop();
+  });
+
+  it('teardown cancels the frame request and every timer', () => {
+    const { playback, video } = makePlayback({ variant: 'widget' });
+    playback.pointerLeave();
+    video.duration = Number.NaN;
+    playback.onVideoError();
+    playback.stop();
+    expect(vi.getTimerCount()).toBe(0);
+    vi.advanceTimersByTime(3_600_000);
+    expect(video.loads).toBe(0);
+  });
+});
+
+describe('video events', () => {
+  it('seeks to a random position in [0, duration − 0.1) once the metadata is known', () => {
+    const { playback, video } = makePlayback({}, 0.5);
+    video.writes = [];
+    playback.onLoadedMetadata();
+    expect(video.writes).toEqual([0.5 * 19.9]);
+    video.duration = Number.NaN;
+    playback.onLoadedMetadata();
+    expect(video.writes).toHaveLength(1);
+  });
+
+  it('reloads 2 s after each error, ten times at most, and never once data has loaded', () => {
+    const { playback, video } = makePlayback();
+    playback.onVideoError();
+    vi.advanceTimersByTime(1999);
+    expect(video.loads).toBe(0);
+    vi.advanceTimersByTime(1);
+    expect(video.loads).toBe(1);
+    for (let i = 0; i < 12; i++) {
+      playback.onVideoError();
+      vi.advanceTimersByTime(2000);
+    }
+    expect(video.loads).toBe(10);
+    expect(playback.videoRetries).toBe(10);
+
+    const loaded = makePlayback().playback;
+    loaded.onLoadedData();
+    loaded.onVideoError();
+    vi.advanceTimersByTime(2000);
+    expect(loaded.videoRetries).toBe(0);
+  });
+});
+
+describe('drivers', () => {
+  it('wraps by one duration: 0.2 s before the end plus a 0.5 s step is 0.3 s', () => {
+    expect(wrapPosition(19.8 + 0.5, 20)).toBeCloseTo(0.3);
+    expect(wrapPosition(20, 20)).toBe(0);
+    expect(wrapPosition(19.9, 20)).toBe(19.9);
+    expect(wrapPosition(95, 20)).toBe(15); // a long stalled frame lands inside the video
+  });
+
+  it('stepping writes the wrapped position only above the rest rate', () => {
+    const video = new FakeVideo();
+    video.duration = 20;
+    video.currentTime = 19.8;
+    video.writes = [];
+    const driver = steppingDriver();
+    driver.advance(video, 0.5, 1);
+    expect(video.currentTime).toBeCloseTo(0.3);
+    driver.advance(video, 0.5, 0.01);
+    expect(video.writes).toHaveLength(1);
+  });
+
+  it('stepping-unless-seeking skips writes while a seek is pending but keeps the time owed', () => {
+    const video = new FakeVideo();
+    video.duration = 20;
+    video.writes = [];
+    const driver = steppingUnlessSeekingDriver();
+    driver.advance(video, 0.1, 1);
+    video.seeking = true;
+    driver.advance(video, 0.1, 1);
+    driver.advance(video, 0.1, 1);
+    expect(video.writes).toHaveLength(1);
+    video.seeking = false;
+    driver.advance(video, 0.1, 1);
+    expect(video.writes).toHaveLength(2);
+    expect(video.currentTime).toBeCloseTo(0.4);
+  });
+
+  it('native playback pauses at rest, plays moving, and changes the rate in coalesced steps', () => {
+    const video = new FakeVideo();
+    video.duration = 20;
+    const driver = nativePlaybackDriver();
+    const rates: number[] = [];
+    let rate = 0;
+    for (let frame = 0; frame < 120; frame++) {
+      rate += (1.1 - rate) * 0.05;
+      driver.advance(video, 0.016, rate);
+      if (rates.at(-1) !== video.playbackRate) rates.push(video.playbackRate);
+    }
+    expect(video.paused).toBe(false);
+    expect(video.writes).toEqual([]);
+    expect(rates.length).toBeLessThanOrEqual(24);
+    expect(video.playbackRate).toBeCloseTo(1.1);
+    driver.advance(video, 0.016, 0.005);
+    expect(video.paused).toBe(true);
+    expect(coalescedRate(0.02)).toBe(0.0625);
+  });
+});

@@ -1,0 +1,192 @@
+// The motion rules of an orb's liquid: when it moves, how fast, and how the video is kept alive.
+import { createLiquidDriver, LIQUID_DRIVE, type LiquidDriver, type LiquidVideo } from './liquidDrivers';
+import type { OrbVariant } from './orbDerived';
+
+export const BOOST_MS = 30000;
+const LINGER_MS = 20000;
+const SMOOTHING = 0.05;
+const VIDEO_RETRY_MS = 2000;
+const MAX_VIDEO_RETRIES = 10;
+const MINUTE_MS = 60000;
+
+export interface PlaybackOptions {
+  variant: OrbVariant;
+  critical: boolean;
+  ambient?: boolean;
+  driver?: LiquidDriver;
+}
+
+export interface LiquidPlayback {
+  readonly baseRate: number;
+  readonly targetRate: number;
+  readonly smoothedRate: number;
+  readonly hovered: boolean;
+  readonly boosted: boolean;
+  readonly videoRetries: number;
+  start(): void;
+  /** Teardown: no frame request and no timer survives. */
+  stop(): void;
+  attachVideo(video: LiquidVideo | null): void;
+  setCritical(critical: boolean): void;
+  setAmbient(ambient: boolean): void;
+  pointerEnter(): void;
+  /** The liquid keeps its target for 20 s after the pointer leaves. */
+  pointerLeave(): void;
+  /** The latest boost replaces whatever was left of an earlier one, longer or shorter. */
+  boost(durationMs?: number): void;
+  onLoadedMetadata(): void;
+  onLoadedData(): void;
+  /** Until the first data arrives, up to ten reloads 2 s after each error; never after. */
+  onVideoError(): void;
+}
+
+type Timer = ReturnType<typeof setTimeout> | undefined;
+
+const hasDuration = (video: LiquidVideo | null): video is LiquidVideo =>
+  !!video && Number.isFinite(video.duration) && video.duration > 0;
+
+export function createLiquidPlayback({
+  variant,
+  critical,
+  ambient = false,
+  driver = createLiquidDriver(LIQUID_DRIVE),
+}: PlaybackOptions): LiquidPlayback {
+  const widget = variant === 'widget';
+  const baseRate = 0.8 + 0.4 * Math.random();
+  let targetRate = critical ? baseRate : 0;
+  let smoothedRate = targetRate;
+  let hovered = false;
+  let isAmbient = !widget && ambient;
+  let lingerTimer: Timer;
+  let boostTimer: Timer;
+  let ambientTimer: Timer;
+  const reloadTimers = new Set<Timer>();
+  let frame = 0;
+  let running = false;
+  let lastFrameTime: number | undefined;
+  let video: LiquidVideo | null = null;
+  let videoLoaded = false;
+  let videoRetries = 0;
+
+  const recomputeTarget = () => {
+    targetRate = hovered || critical || isAmbient || boostTimer ? baseRate : 0;
+  };
+
+  const boost = (durationMs = BOOST_MS) => {
+    clearTimeout(boostTimer);
+    boostTimer = setTimeout(() => {
+      boostTimer = undefined;
+      recomputeTarget();
+    }, durationMs);
+    targetRate = baseRate;
+  };
+
+  // Pulses start 20 to 40 minutes apart, counted from the start of the previous one.
+  const scheduleAmbientWait = () => {
+    ambientTimer = setTimeout(
+      () => {
+        boost((8 + 7 * Math.random()) * 1000);
+        scheduleAmbientWait();
+      },
+      (20 + 20 * Math.random()) * MINUTE_MS,
+    );
+  };
+
+  const onFrame = (now: number) => {
+    if (!running) return;
+    if (hasDuration(video)) {
+      const dt = lastFrameTime === undefined ? 0 : (now - lastFrameTime) / 1000;
+      smoothedRate += (targetRate - smoothedRate) * SMOOTHING;
+      driver.advance(video, dt, smoothedRate);
+    }
+    lastFrameTime = now;
+    frame = requestAnimationFrame(onFrame);
+  };
+
+  return {
+    baseRate,
+    get targetRate() {
+      return targetRate;
+    },
+    get smoothedRate() {
+      return smoothedRate;
+    },
+    get hovered() {
+      return hovered;
+    },
+    get boosted() {
+      return boostTimer !== undefined;
+    },
+    get videoRetries() {
+      return videoRetries;
+    },
+    start() {
+      if (running) return;
+      running = true;
+      frame = requestAnimationFrame(onFrame);
+      if (widget) {
+        boost();
+        scheduleAmbientWait();
+      }
+    },
+    stop() {
+      running = false;
+      cancelAnimationFrame(frame);
+      for (const timer of [lingerTimer, boostTimer, ambientTimer, ...reloadTimers]) clearTimeout(timer);
+      lingerTimer = boostTimer = ambientTimer = undefined;
+      reloadTimers.clear();
+    },
+    attachVideo(element) {
+      video = element;
+    },
+    setCritical(next) {
+      if (next === critical) return;
+      critical = next;
+      recomputeTarget();
+    },
+    setAmbient(next) {
+      if (widget || next === isAmbient) return;
+      isAmbient = next;
+      recomputeTarget();
+    },
+    pointerEnter() {
+      hovered = true;
+      clearTimeout(lingerTimer);
+      lingerTimer = undefined;
+      recomputeTarget();
+    },
+    pointerLeave() {
+      hovered = false;
+      clearTimeout(lingerTimer);
+      lingerTimer = setTimeout(() => {
+        lingerTimer = undefined;
+        recomputeTarget();
+      }, LINGER_MS);
+    },
+    boost,
+    onLoadedMetadata() {
+      if (!hasDuration(video)) return;
+      try {
+        video.currentTime = Math.random() * Math.max(0, video.duration - 0.1);
+      } catch {
+        // Starts from where it is.
+      }
+    },
+    onLoadedData() {
+      videoLoaded = true;
+    },
+    onVideoError() {
+      if (videoLoaded || videoRetries >= MAX_VIDEO_RETRIES) return;
+      videoRetries += 1;
+      const timer: Timer = setTimeout(() => {
+        reloadTimers.delete(timer);
+        try {
+          video?.load();
+        } catch {
+          // A failed reload ends up in the next error event.
+        }
+      }, VIDEO_RETRY_MS);
+      reloadTimers.add(timer);
+    },
+  };
+}

@@ -1,0 +1,140 @@
+import { act, fireEvent, render, screen } from '@testing-library/preact';
+import type { StreamSource } from '../common/useUsageStream';
+import { DashboardView } from './DashboardView';
+import type { WindowApi, WindowApiLoader } from './windowApiLoader';
+
+/** Stands in for the browser's EventSource; the test drives its callbacks. */
+class FakeSource implements StreamSource {
+  static latest: FakeSource;
+  onopen: ((event: Event) => void) | null = null;
+  onmessage: ((event: MessageEvent) => void) | null = null;
+  onerror: ((event: Event) => void) | null = null;
+  closed = false;
+  constructor(readonly url: string) {
+    FakeSource.latest = this;
+  }
+  close() {
+    this.closed = true;
+  }
+}
+
+const streamDeps = { EventSource: FakeSource, console: { info: vi.fn(), error: vi.fn() } };
+const stream = {
+  open: () => act(() => FakeSource.latest.onopen?.(new Event('open'))),
+  fail: () => act(() => FakeSource.latest.onerror?.(new Event('error'))),
+  send: (data: unknown) => act(() => FakeSource.latest.onmessage?.(new MessageEvent('message', { data: JSON.stringify(data) }))),
+};
+
+const tick = () => act(() => {
+  vi.advanceTimersByTime(1000);
+});
+const texts = (selector: string) => [...document.querySelectorAll(selector)].map((el) => el.textContent);
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.setSystemTime(new Date(2025, 2, 5, 13, 6, 59));
+  localStorage.clear();
+});
+afterEach(() => vi.useRealTimers());
+
+describe('DashboardView', () => {
+  it('lays out the frame: drag regions, grid order, footer and the noise filter', () => {
+    render(<DashboardView streamDeps={streamDeps} />);
+    expect([...document.querySelectorAll('[data-drag-region]')].map((el) => el.className)).toEqual([
+      'popover-header-section',
+      'popover-title-group',
+      'fluid-pixel-container',
+      'fluid-pixel',
+      'popover-title',
+    ]);
+    expect(document.querySelector('.popover-status-badge [data-drag-region]')).toBeNull();
+    expect(texts('.spheres-grid .orb-title')).toEqual(['CLAUDE', 'CODEX', 'ANTIGRAVITY']);
+    expect(texts('.popover-footer-accent span')).toEqual(['', 'Quenbry']);
+    expect(document.querySelector('filter#concrete-noise')).not.toBeNull();
+    expect(FakeSource.latest.url).toBe('http://127.0.0.1:8000/api/stream');
+  });
+
+  it('shows the badge LIVE_SYNC while the stream is open and OFFLINE otherwise', () => {
+    render(<DashboardView streamDeps={streamDeps} />);
+    const badge = () => [document.querySelector('.status-led')!.className, screen.getByText(/LIVE_SYNC|OFFLINE/).textContent];
+    expect(badge()).toEqual(['status-led offline', 'OFFLINE']);
+    stream.open();
+    expect(badge()).toEqual(['status-led live', 'LIVE_SYNC']);
+    stream.fail();
+    expect(badge()).toEqual(['status-led offline', 'OFFLINE']);
+  });
+
+  it('rewrites the clock and all five countdowns on each tick, from the latest snapshot', () => {
+    render(<DashboardView streamDeps={streamDeps} />);
+    const timers = () => texts('.orb-timer, .orb-timer-secondary');
+    expect(timers()).toEqual(['00:00:00', '00:00:00', '00:00:00', '00:00:00', '00:00:00']);
+    expect(document.querySelector('.credits-readout')!.textContent).toBe('');
+
+    tick();
+    expect(document.querySelector('.credits-readout')!.textContent).toBe('Wed Mar 5   1:07 PM');
+    expect(timers()).toEqual(['READY', 'READY', 'READY', 'READY', 'READY']);
+
+    const inMinutes = (minutes: number) => new Date(Date.now() + minutes * 60_000).toISOString();
+    stream.open();
+    stream.send({
+      claude: { rate_limit_pct: 10, rate_limit_pct_secondary: 20, resetsAt: inMinutes(30), resetsAt_secondary: inMinutes(60) },
+      codex: { rate_limit_pct: 30, resetsAt: inMinutes(90), reset_credits: 0 },
+      antigravity: { rate_limit_pct: 40, rate_limit_pct_secondary: 50, resetsAt: inMinutes(120), resetsAt_secondary: inMinutes(150) },
+    });
+    expect(timers()[0]).toBe('READY'); // countdowns move only on the tick
+
+    tick();
+    // Claude large and small, Codex with its credits line, Antigravity's Gemini window first.
+    expect(timers()).toEqual(['00:29:59', '00:59:59', '01:29:59', '↺ 0 LEFT', '02:29:59', '01:59:59']);
+    expect(document.querySelector('.credits-readout')!.textContent).toBe('Wed Mar 5   1:07 PM');
+    vi.setSystemTime(Date.now() + 59_000);
+    tick();
+    expect(document.querySelector('.credits-readout')!.textContent).toBe('Wed Mar 5   1:08 PM');
+  });
+
+  it('pops an orb out through the window API once it has loaded', () => {
+    const createWebviewWindow = vi.fn();
+    const windowApi: { api: WindowApi | null } = { api: null };
+    render(
+      <DashboardView
+        streamDeps={streamDeps}
+        windowApi={windowApi as WindowApiLoader}
+        screen={() => ({ availWidth: 1920, width: 1920 })}
+      />,
+    );
+    const popOutCodex = () => fireEvent.click(document.querySelectorAll('.orb-popout-btn')[1]);
+
+    popOutCodex();
+    expect(createWebviewWindow).not.toHaveBeenCalled();
+
+    windowApi.api = { createWebviewWindow, getWindowByLabel: vi.fn() };
+    popOutCodex();
+    expect(createWebviewWindow).toHaveBeenCalledTimes(1);
+    expect(createWebviewWindow.mock.calls[0].slice(0, 2)).toEqual([
+      'widget-codex',
+      expect.objectContaining({ url: 'widget.html?orb=codex', x: 1514, y: 262, focus: false }),
+    ]);
+  });
+
+  it('opens the settings panel from the gear and keeps preferences across openings', () => {
+    render(<DashboardView streamDeps={streamDeps} />);
+    expect(document.querySelector('.settings-modal-overlay')).toBeNull();
+    fireEvent.click(screen.getByLabelText('Settings'));
+    fireEvent.click(screen.getByText('APPEARANCE'));
+    fireEvent.click(screen.getByText('Light'));
+    fireEvent.click(screen.getByText('×'));
+    expect(document.querySelector('.settings-modal-overlay')).toBeNull();
+
+    fireEvent.click(screen.getByLabelText('Settings'));
+    fireEvent.click(screen.getByText('APPEARANCE'));
+    expect(document.querySelector('.theme-btn.active')!.textContent).toBe('Light');
+  });
+
+  it('stops its ticker, pulse timers and stream at unmount', () => {
+    const view = render(<DashboardView streamDeps={streamDeps} />);
+    stream.fail(); // leaves a reconnect pending too
+    view.unmount();
+    expect(FakeSource.latest.closed).toBe(true);
+    expect(vi.getTimerCount()).toBe(0);
+  });
+});

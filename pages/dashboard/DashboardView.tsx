@@ -1,0 +1,68 @@
+import { useCallback, useState } from 'preact/hooks';
+import type { ProviderKey } from '../common/providers';
+import { DASHBOARD_DEFAULT_SNAPSHOT } from '../common/snapshot';
+import { useTicker } from '../common/useTicker';
+import { useUsageStream, type UsageStreamDeps } from '../common/useUsageStream';
+import { formatClockText } from './clockText';
+import { ConcreteNoiseFilter } from './ConcreteNoiseFilter';
+import { computeCountdownTexts, INITIAL_COUNTDOWN_TEXTS } from './countdownTexts';
+import { DashboardHeader } from './DashboardHeader';
+import type { StorageAccess } from './persistentSetting';
+import { popOutWidget, type ScreenMetrics } from './popOut';
+import { usePreferences } from './preferences';
+import { SettingsPanel } from './SettingsPanel';
+import { SpheresGrid } from './SpheresGrid';
+import { useAmbientPulse } from './useAmbientPulse';
+import type { WindowApiLoader } from './windowApiLoader';
+
+export interface DashboardViewProps {
+  windowApi?: WindowApiLoader;
+  storage?: StorageAccess;
+  screen?: () => ScreenMetrics;
+  streamDeps?: UsageStreamDeps;
+}
+
+const currentScreen = () => window.screen;
+
+export function DashboardView({ windowApi, storage, screen = currentScreen, streamDeps }: DashboardViewProps) {
+  const preferences = usePreferences(storage);
+  const [settingsOpen, setSettingsOpen] = useState(false);
+
+  // Start order at mount: ambient pulse, then the stream, then the ticker.
+  const ambientProvider = useAmbientPulse();
+  const { snapshot, connected, snapshotRef } = useUsageStream('dashboard', DASHBOARD_DEFAULT_SNAPSHOT, streamDeps);
+  const [countdowns, setCountdowns] = useState(INITIAL_COUNTDOWN_TEXTS);
+  const [clockText, setClockText] = useState('');
+  useTicker(() => {
+    const now = Date.now();
+    setCountdowns(computeCountdownTexts(snapshotRef.current, now));
+    setClockText(formatClockText(new Date(now)));
+  });
+
+  const popOut = useCallback(
+    (provider: ProviderKey) => popOutWidget(windowApi?.api ?? null, provider, screen()),
+    [windowApi, screen],
+  );
+  const closeSettings = useCallback(() => setSettingsOpen(false), []);
+
+  return (
+    <div class="pulse-desktop-environment">
+      <div class="popover-window">
+        {settingsOpen && <SettingsPanel {...preferences} onClose={closeSettings} />}
+        <div class="concrete-overlay" />
+        <DashboardHeader connected={connected} onOpenSettings={() => setSettingsOpen(true)} />
+        <SpheresGrid
+          snapshot={snapshot}
+          countdowns={countdowns}
+          ambientProvider={ambientProvider}
+          onPopOut={popOut}
+        />
+        <div class="popover-footer-accent">
+          <span class="credits-readout">{clockText}</span>
+          <span class="branding-readout">Quenbry</span>
+        </div>
+      </div>
+      <ConcreteNoiseFilter />
+    </div>
+  );
+}

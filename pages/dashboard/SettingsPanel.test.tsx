@@ -1,0 +1,204 @@
+import { fireEvent, render, screen } from '@testing-library/preact';
+import { useState } from 'preact/hooks';
+import type { StorageAccess } from './persistentSetting';
+import { usePreferences } from './preferences';
+import { SettingsPanel } from './SettingsPanel';
+
+/** The panel as the dashboard holds it: preferences outlive the panel, which mounts only while open. */
+function Harness({ storage }: { storage?: StorageAccess }) {
+  const preferences = usePreferences(storage);
+  const [open, setOpen] = useState(true);
+  return open ? (
+    <SettingsPanel {...preferences} onClose={() => setOpen(false)} />
+  ) : (
+    <button onClick={() => setOpen(true)}>open settings</button>
+  );
+}
+
+const tab = (label: string) => fireEvent.click(screen.getByText(label));
+const input = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
+const sliderValues = () => [...document.querySelectorAll('.slider-value')].map((el) => el.textContent);
+const reopen = () => {
+  fireEvent.click(document.querySelector('.close-btn')!);
+  fireEvent.click(screen.getByText('open settings'));
+};
+
+let consoleError: ReturnType<typeof vi.spyOn>;
+beforeEach(() => {
+  localStorage.clear();
+  consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
+});
+afterEach(() => consoleError.mockRestore());
+
+describe('SettingsPanel', () => {
+  it('shows every default on empty storage', () => {
+    render(<Harness />);
+    const active = () => document.querySelector('.settings-tab.active')!.textContent;
+    expect(active()).toBe('🔗DATA SOURCE');
+    expect(document.querySelector('.radio-option.selected')!.textContent).toContain('🍪 CodexBar / Cookie Mode');
+    expect((document.querySelector('input[value="codexbar"]') as HTMLInputElement).checked).toBe(true);
+    expect(screen.queryByText('API Keys')).toBeNull();
+
+    tab('ALERTS');
+    expect(active()).toBe('🔔ALERTS');
+    expect(sliderValues()).toEqual(['20%', '30 min']);
+    expect(input('Alert when remaining quota below').value).toBe('20');
+    expect(input('Alert when reset timer under').value).toBe('30');
+
+    tab('APPEARANCE');
+    expect(document.querySelector('.theme-btn.active')!.textContent).toBe('Dark');
+
+    tab('GENERAL');
+    expect(input('Launch Sorvane at login').checked).toBe(true);
+    expect(input('Show in Dock').checked).toBe(false);
+    expect(localStorage.length).toBe(0);
+  });
+
+  it('stores a moved slider as a JSON string and shows it again after a restart', () => {
+    const first = render(<Harness />);
+    tab('ALERTS');
+    fireEvent.input(input('Alert when remaining quota below'), { target: { value: '25' } });
+    fireEvent.input(input('Alert when reset timer under'), { target: { value: '45' } });
+    expect(sliderValues()).toEqual(['25%', '45 min']);
+    expect(localStorage.getItem('sorvane_alertThreshold')).toBe('"25"');
+    expect(localStorage.getItem('sorvane_alertTimerMin')).toBe('"45"');
+    first.unmount();
+
+    render(<Harness />);
+    tab('ALERTS');
+    expect(input('Alert when remaining quota below').value).toBe('25');
+    expect(sliderValues()).toEqual(['25%', '45 min']);
+  });
+
+  it('writes each bound control at once, in its storage form', () => {
+    render(<Harness />);
+    fireEvent.click(screen.getByLabelText(/API Key Mode/));
+    tab('APPEARANCE');
+    fireEvent.click(screen.getByText('System'));
+    expect(document.querySelector('.theme-btn.active')!.textContent).toBe('System');
+    tab('GENERAL');
+    fireEvent.click(input('Launch Sorvane at login'));
+    fireEvent.click(input('Show in Dock'));
+    expect({ ...localStorage }).toEqual({
+      sorvane_dataSource: '"apikey"',
+      sorvane_theme: '"auto"',
+      sorvane_launchAtLogin: 'false',
+      sorvane_showInDock: 'true',
+    });
+  });
+
+  it('falls back to the default on a stored text that is not JSON, logging one error', () => {
+    localStorage.setItem('sorvane_theme', 'light');
+    render(<Harness />);
+    tab('APPEARANCE');
+    expect(document.querySelector('.theme-btn.active')!.textContent).toBe('Dark');
+    expect(consoleError).toHaveBeenCalledTimes(1);
+  });
+
+  it('keeps a change in force when the store refuses it', () => {
+    localStorage.setItem('sorvane_showInDock', 'false');
+    const refusing: StorageAccess = () => ({
+      getItem: (key) => localStorage.getItem(key),
+      setItem: () => {
+        throw new DOMException('quota exceeded', 'QuotaExceededError');
+      },
+    });
+    render(<Harness storage={refusing} />);
+    tab('GENERAL');
+    fireEvent.click(input('Show in Dock'));
+    expect(input('Show in Dock').checked).toBe(true);
+    expect(localStorage.getItem('sorvane_showInDock')).toBe('false');
+    expect(consoleError).toHaveBeenCalledTimes(1);
+  });
+
+  it('shows the API-key fields only in API-key mode and never keeps what was typed', () => {
+    render(<Harness />);
+    fireEvent.click(screen.getByLabelText(/API Key Mode/));
+    const labels = ['Anthropic API Key', 'OpenAI API Key', 'Google AI API Key'];
+    for (const label of labels) {
+      expect(input(label).type).toBe('password');
+      expect(input(label).placeholder).toMatch(/\.\.\.$/);
+    }
+    fireEvent.input(input('Anthropic API Key'), { target: { value: 'sk-ant-secret' } });
+
+    fireEvent.click(screen.getByLabelText(/CodexBar/));
+    expect(screen.queryByLabelText('Anthropic API Key')).toBeNull();
+    fireEvent.click(screen.getByLabelText(/API Key Mode/));
+    expect(input('Anthropic API Key').value).toBe('');
+
+    fireEvent.input(input('OpenAI API Key'), { target: { value: 'sk-secret' } });
+    tab('ALERTS');
+    tab('DATA SOURCE');
+    expect(input('OpenAI API Key').value).toBe('');
+    expect(JSON.stringify({ ...localStorage })).not.toContain('secret');
+  });
+
+  it('starts unbound controls afresh at every opening and tab change, but not on a re-render', () => {
+    render(<Harness />);
+    const boxes = () =>
+      ['macOS system notifications', 'Menu bar icon color change', 'Sound alert'].map((label) => input(label).checked);
+
+    tab('ALERTS');
+    expect(boxes()).toEqual([true, true, false]);
+    fireEvent.click(input('Sound alert'));
+    fireEvent.click(input('macOS system notifications'));
+    expect(boxes()).toEqual([false, true, true]);
+    tab('APPEARANCE');
+    tab('ALERTS');
+    expect(boxes()).toEqual([true, true, false]);
+
+    tab('APPEARANCE');
+    fireEvent.input(input('Animation Speed'), { target: { value: '170' } });
+    expect(sliderValues()).toEqual(['100%']);
+    fireEvent.click(screen.getByText('Light')); // re-renders the tab
+    expect(input('Animation Speed').value).toBe('170');
+    reopen();
+    tab('APPEARANCE');
+    expect(input('Animation Speed').value).toBe('100');
+
+    tab('GENERAL');
+    const interval = screen.getByLabelText('Refresh Interval') as HTMLSelectElement;
+    expect(interval.value).toBe('5');
+    expect([...interval.options].map((option) => [option.value, option.text])).toEqual([
+      ['1', 'Every 1 second'],
+      ['5', 'Every 5 seconds'],
+      ['15', 'Every 15 seconds'],
+      ['30', 'Every 30 seconds'],
+    ]);
+    fireEvent.change(interval, { target: { value: '30' } });
+    fireEvent.click(input('Show in Dock')); // re-renders the tab
+    expect(interval.value).toBe('30');
+    reopen();
+    tab('GENERAL');
+    expect((screen.getByLabelText('Refresh Interval') as HTMLSelectElement).value).toBe('5');
+  });
+
+  it.each(['SAVE', 'Reset All Settings'])('"%s" is only on GENERAL and just closes', (button) => {
+    localStorage.setItem('sorvane_alertThreshold', '"33"');
+    render(<Harness />);
+    for (const other of ['DATA SOURCE', 'ALERTS', 'APPEARANCE']) {
+      tab(other);
+      expect(document.querySelector('.settings-footer')).toBeNull();
+    }
+    tab('GENERAL');
+    fireEvent.click(screen.getByText(button));
+    expect(document.querySelector('.settings-modal-overlay')).toBeNull();
+    expect({ ...localStorage }).toEqual({ sorvane_alertThreshold: '"33"' });
+  });
+
+  it('closes on a click on the dimmed area or "×", never on a click inside the content', () => {
+    render(<Harness />);
+    fireEvent.click(document.querySelector('.settings-modal-content')!);
+    fireEvent.click(screen.getByText('Choose how Sorvane reads your usage data'));
+    fireEvent.click(document.querySelector('.settings-body')!);
+    expect(document.querySelector('.settings-modal-overlay')).not.toBeNull();
+
+    fireEvent.click(document.querySelector('.settings-modal-overlay')!);
+    expect(document.querySelector('.settings-modal-overlay')).toBeNull();
+
+    fireEvent.click(screen.getByText('open settings'));
+    expect(document.querySelector('.settings-tab.active')!.textContent).toContain('DATA SOURCE');
+    fireEvent.click(screen.getByText('×'));
+    expect(document.querySelector('.settings-modal-overlay')).toBeNull();
+  });
+});

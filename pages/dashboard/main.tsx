@@ -1,0 +1,9 @@
+import { render } from 'preact';
+import './index.css';
+import { DashboardView } from './DashboardView';
+import { startWindowApiLoad } from './windowApiLoader';
+
+// Pop-outs need the window API; fetch it alongside the first render instead of before it.
+const windowApi = startWindowApiLoad(() => import('../common/window-api'));
+
+render(<DashboardView windowApi={windowApi} />, document.getElementById('root')!);

@@ -1,0 +1,224 @@
+import { act, fireEvent, render } from '@testing-library/preact';
+import { FakeEventSource } from '../common/fakeEventSource';
+import type { UsageSnapshot } from '../common/snapshot';
+import { fakeShell } from './fakeShell';
+import { WidgetView } from './WidgetView';
+
+type ShellOptions = Parameters<typeof fakeShell>[0];
+
+function mount(providerKey: string, shellOptions: ShellOptions = {}) {
+  const { shell, calls } = fakeShell(shellOptions);
+  const view = render(<WidgetView providerKey={providerKey} shell={shell} stream={{ EventSource: FakeEventSource }} />);
+  const $ = (selector: string) => view.container.querySelector<HTMLElement>(selector);
+  const $$ = (selector: string) => [...view.container.querySelectorAll<HTMLElement>(selector)].map((el) => el.textContent);
+  return { calls, $, $$, container: $('.widget-container')!, orb: $('.orb-glass')! };
+}
+
+/** Lets the fake shell's promise chains run to their end. */
+const settle = () => act(() => vi.advanceTimersByTimeAsync(0));
+const tick = () => act(() => vi.advanceTimersByTime(1000));
+const send = (snapshot: UsageSnapshot) => act(() => FakeEventSource.latest.message(snapshot));
+const press = (target: Element, init: MouseEventInit = {}) => fireEvent.mouseDown(target, { button: 0, detail: 1, ...init });
+const openMenu = (target: Element, x = 40, y = 40) => fireEvent.contextMenu(target, { clientX: x, clientY: y });
+
+const used = (overrides: Partial<Record<keyof UsageSnapshot, object>> = {}): UsageSnapshot => ({
+  claude: { rate_limit_pct: 25, rate_limit_pct_secondary: 60, ...overrides.claude },
+  codex: { rate_limit_pct: 40, ...overrides.codex },
+  antigravity: { rate_limit_pct: 10, rate_limit_pct_secondary: 70, ...overrides.antigravity },
+});
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  FakeEventSource.reset();
+  (window as unknown as { happyDOM: { setViewport(v: object): void } }).happyDOM.setViewport({ width: 240, height: 300 });
+});
+afterEach(() => vi.useRealTimers());
+
+describe('WidgetView: the orb', () => {
+  it.each([
+    { key: 'claude', title: 'CLAUDE', captions: ['CLAUDE REMAINING 75%', 'WEEKLY REMAINING 40%'], small: ['00:00:00'] },
+    { key: 'codex', title: 'CODEX', captions: ['CODEX REMAINING 60%'], small: [] },
+    { key: 'antigravity', title: 'ANTIGRAVITY', captions: ['GEMINI REMAINING 30%', 'CLAUDE REMAINING 90%'], small: ['00:00:00'] },
+    { key: 'gemini', title: 'CLAUDE', captions: ['CLAUDE REMAINING 75%', 'WEEKLY REMAINING 40%'], small: ['00:00:00'] },
+  ])('draws $key as the $title orb from the live stream', ({ key, title, captions, small }) => {
+    const { $, $$ } = mount(key);
+    expect($('.orb-title')!.textContent).toBe(title);
+    expect($$('.orb-subtitle')).not.toEqual(captions);
+    send(used());
+    // Shares follow the snapshot at once; countdowns only on the next tick.
+    expect($$('.orb-subtitle')).toEqual(captions);
+    expect($$('.orb-timer')).toEqual(['00:00:00']);
+    expect($$('.orb-timer-secondary')).toEqual(small);
+  });
+
+  it('counts down through the ticker from the latest snapshot', () => {
+    const { $$ } = mount('antigravity');
+    const now = Date.now();
+    send(used({ antigravity: { resetsAt: new Date(now + 90_000).toISOString(), resetsAt_secondary: new Date(now + 3_600_000).toISOString() } }));
+    tick();
+    expect([...$$('.orb-timer'), ...$$('.orb-timer-secondary')]).toEqual(['00:59:59', '00:01:29']);
+    send(used());
+    tick();
+    expect([...$$('.orb-timer'), ...$$('.orb-timer-secondary')]).toEqual(['READY', 'READY']);
+  });
+
+  it('keeps the orb when the stream drops and reconnects 3 s later', () => {
+    const { $$ } = mount('codex');
+    send(used());
+    act(() => FakeEventSource.latest.fail());
+    expect(FakeEventSource.open).toHaveLength(0);
+    act(() => vi.advanceTimersByTime(3000));
+    expect(FakeEventSource.open).toHaveLength(1);
+    expect($$('.orb-subtitle')).toEqual(['CODEX REMAINING 60%']);
+  });
+
+  it.each([
+    { key: 'codex', snapshot: used({ codex: { reset_credits: 5 } }), small: ['↺ 5 LEFT'], offline: false },
+    { key: 'codex', snapshot: used({ codex: { reset_credits: 0 } }), small: ['↺ 0 LEFT'], offline: false },
+    { key: 'codex', snapshot: used({ codex: { reset_credits: null } }), small: [], offline: false },
+    { key: 'codex', snapshot: used(), small: [], offline: false },
+    { key: 'antigravity', snapshot: used({ antigravity: { available: false } }), small: ['00:00:00'], offline: true },
+    { key: 'antigravity', snapshot: used({ antigravity: { available: null } }), small: ['00:00:00'], offline: false },
+    { key: 'antigravity', snapshot: used({ antigravity: { available: 0 } }), small: ['00:00:00'], offline: false },
+    { key: 'antigravity', snapshot: used(), small: ['00:00:00'], offline: false },
+    // An unknown key borrows Claude's look only: no credits, never offline.
+    { key: 'gemini', snapshot: used({ antigravity: { available: false }, codex: { reset_credits: 5 } }), small: ['00:00:00'], offline: false },
+  ])('$key with $snapshot.codex.reset_credits credits, available $snapshot.antigravity.available', ({ key, snapshot, small, offline }) => {
+    const { $, $$ } = mount(key);
+    send(snapshot);
+    expect($$('.orb-timer-secondary')).toEqual(small);
+    expect($('.orb-offline') !== null).toBe(offline);
+    expect($('.orb-glass-breather')!.classList.contains('offline-state')).toBe(offline);
+  });
+
+  it('comes back online when a later snapshot leaves out `available`', () => {
+    const { $ } = mount('antigravity');
+    send(used({ antigravity: { available: false } }));
+    send(used());
+    expect($('.orb-offline')).toBeNull();
+  });
+});
+
+describe('WidgetView: mouse input', () => {
+  it('drags on a primary press, and on nothing else', async () => {
+    const { calls, container, orb } = mount('claude');
+    press(orb);
+    press(container, { button: 2 });
+    press(container, { button: 1 });
+    press(orb, { detail: 2 }); // the second press of a double click
+    press(orb, { detail: 3 });
+    await settle();
+    expect(calls).toEqual(['startDragging']);
+  });
+
+  it.each(['codex', 'gemini', ''])('asks once for the provider app of "%s" on a double click', async (key) => {
+    const { calls, orb } = mount(key, { fail: [`openProviderApp:${key}`] });
+    press(orb);
+    press(orb, { detail: 2 });
+    fireEvent.dblClick(orb);
+    await settle();
+    expect(calls).toEqual(['startDragging', `openProviderApp:${key}`]);
+  });
+
+  it('opens the menu clamped into the window and moves it on a second gesture', () => {
+    const { $, orb } = mount('claude');
+    expect(fireEvent.contextMenu(orb, { clientX: 235, clientY: 295 })).toBe(false); // the engine's menu is suppressed
+    const menu = $('.widget-context-menu')!;
+    expect([menu.style.left, menu.style.top]).toEqual(['64px', '210px']);
+    openMenu(orb, 2, 3);
+    expect([menu.style.left, menu.style.top]).toEqual(['6px', '6px']);
+    expect([...menu.querySelectorAll('button')].map((b) => [b.textContent, b.className])).toEqual([
+      ['⤢ Open dashboard', ''],
+      ['✕ Close widget', 'danger'],
+    ]);
+  });
+
+  it('with the menu open, a primary press only closes it; the next one drags', async () => {
+    const { $, calls, orb } = mount('claude');
+    openMenu(orb);
+    press(orb, { button: 2 });
+    expect($('.widget-context-menu')).not.toBeNull();
+    press(orb);
+    expect($('.widget-context-menu')).toBeNull();
+    await settle();
+    expect(calls).toEqual([]);
+    press(orb);
+    await settle();
+    expect(calls).toEqual(['startDragging']);
+  });
+
+  it('keeps a press inside the menu from the container', async () => {
+    const { $, calls, orb } = mount('claude');
+    openMenu(orb);
+    press($('.widget-context-menu button')!);
+    press($('.widget-context-menu')!);
+    await settle();
+    expect($('.widget-context-menu')).not.toBeNull();
+    expect(calls).toEqual([]);
+  });
+});
+
+describe('WidgetView: menu dismissal and items', () => {
+  it.each([
+    { how: 'a click elsewhere', dismiss: (orb: Element) => fireEvent.click(orb) },
+    { how: 'a click outside the container', dismiss: () => fireEvent.click(document.body) },
+    { how: 'losing the window focus', dismiss: () => fireEvent.blur(window) },
+    { how: 'Escape', dismiss: () => fireEvent.keyDown(window, { key: 'Escape' }) },
+  ])('closes on $how', ({ dismiss }) => {
+    const { $, orb } = mount('claude');
+    openMenu(orb);
+    act(() => void dismiss(orb));
+    expect($('.widget-context-menu')).toBeNull();
+  });
+
+  it('stays open on other keys and right-clicks', () => {
+    const { $, orb } = mount('claude');
+    openMenu(orb);
+    fireEvent.keyDown(window, { key: 'Enter' });
+    openMenu(orb, 100, 100);
+    expect($('.widget-context-menu')).not.toBeNull();
+  });
+
+  it('"Open dashboard" shows then focuses main and closes the menu', async () => {
+    const { $, calls, orb } = mount('codex', { dashboard: true });
+    openMenu(orb);
+    fireEvent.click($('.widget-context-menu button')!);
+    expect($('.widget-context-menu')).toBeNull();
+    await settle();
+    expect(calls).toEqual(['findWindow:main', 'show:main', 'focus:main']);
+  });
+
+  it('"Open dashboard" without a dashboard window does nothing more', async () => {
+    const { calls, $, orb } = mount('codex', { dashboard: false });
+    openMenu(orb);
+    fireEvent.click($('.widget-context-menu button')!);
+    await settle();
+    expect(calls).toEqual(['findWindow:main']);
+  });
+
+  it('"Close widget" closes this window, its click kept from the page', async () => {
+    const pageClicks = vi.fn();
+    window.addEventListener('click', pageClicks);
+    try {
+      const { calls, $, orb } = mount('codex', { fail: ['closeWindow'] });
+      openMenu(orb);
+      fireEvent.click($('.widget-context-menu .danger')!);
+      await settle();
+      expect(calls).toEqual(['closeWindow']);
+      expect(pageClicks).not.toHaveBeenCalled();
+    } finally {
+      window.removeEventListener('click', pageClicks);
+    }
+  });
+
+  it('drops its page-wide rules when unmounted', () => {
+    const added = vi.spyOn(window, 'addEventListener');
+    const removed = vi.spyOn(window, 'removeEventListener');
+    const { shell } = fakeShell();
+    const view = render(<WidgetView providerKey="claude" shell={shell} stream={{ EventSource: FakeEventSource }} />);
+    view.unmount();
+    const rules = (spy: typeof added) => spy.mock.calls.map(([type, listener]) => [type, listener]);
+    expect(rules(removed)).toEqual(expect.arrayContaining(rules(added)));
+    expect(FakeEventSource.open).toHaveLength(0);
+  });
+});

@@ -1,0 +1,69 @@
+import { useCallback, useState } from 'preact/hooks';
+import { OrbGauge } from '../common/OrbGauge';
+import { codexResetCredits, isAntigravityOffline, WIDGET_DEFAULT_SNAPSHOT } from '../common/snapshot';
+import { useTicker } from '../common/useTicker';
+import { useUsageStream, type UsageStreamDeps } from '../common/useUsageStream';
+import { clampMenuPosition, type Point } from './menuPosition';
+import { drawnProvider } from './providerChoice';
+import { useMenuDismissal } from './useMenuDismissal';
+import { WidgetContextMenu } from './WidgetContextMenu';
+import { WIDGET_ORB_SPECS } from './widgetOrbSpecs';
+import { ignoringFailure, openDashboard, type WidgetShell } from './widgetShell';
+
+const PRIMARY_BUTTON = 0;
+
+export interface WidgetViewProps {
+  /** As given in the page address; an unknown key is drawn as Claude but sent as it is. */
+  providerKey: string;
+  shell: WidgetShell;
+  /** Event source and timers of the stream connection; the browser's by default. */
+  stream?: UsageStreamDeps;
+}
+
+export function WidgetView({ providerKey, shell, stream }: WidgetViewProps) {
+  const { getData, getTimers, initialTimers, ...look } = WIDGET_ORB_SPECS[drawnProvider(providerKey)];
+  const { snapshot, snapshotRef } = useUsageStream('widget', WIDGET_DEFAULT_SNAPSHOT, stream);
+  const [timers, setTimers] = useState(initialTimers);
+  const [menu, setMenu] = useState<Point | null>(null);
+  const closeMenu = useCallback(() => setMenu(null), []);
+
+  useTicker(() => setTimers(getTimers(snapshotRef.current)));
+  useMenuDismissal(closeMenu);
+
+  const onPress = (event: MouseEvent) => {
+    // The second press of a double click belongs to the double click, never to a drag.
+    if (event.button !== PRIMARY_BUTTON || event.detail >= 2) return;
+    if (menu) closeMenu();
+    else ignoringFailure(() => shell.startDragging());
+  };
+
+  const onContextMenu = (event: MouseEvent) => {
+    event.preventDefault();
+    setMenu(clampMenuPosition({ x: event.clientX, y: event.clientY }, window.innerWidth, window.innerHeight));
+  };
+
+  return (
+    <div
+      class="widget-container"
+      onMouseDown={onPress}
+      onDblClick={() => ignoringFailure(() => shell.openProviderApp(providerKey))}
+      onContextMenu={onContextMenu}
+    >
+      <OrbGauge
+        variant="widget"
+        {...look}
+        {...getData(snapshot)}
+        {...timers}
+        resetCredits={providerKey === 'codex' ? codexResetCredits(snapshot) : null}
+        offline={providerKey === 'antigravity' && isAntigravityOffline(snapshot)}
+      />
+      {menu && (
+        <WidgetContextMenu
+          position={menu}
+          onOpenDashboard={() => void openDashboard(shell)}
+          onCloseWidget={() => ignoringFailure(() => shell.closeWindow())}
+        />
+      )}
+    </div>
+  );
+}

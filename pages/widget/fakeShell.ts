@@ -1,0 +1,22 @@
+// Test double for the widget's shell requests; never imported by the page itself.
+import type { WidgetShell } from './widgetShell';
+
+/** A shell whose every request is logged in order; `fail` names requests that reject. */
+export function fakeShell(options: { dashboard?: boolean; fail?: string[] } = {}) {
+  const calls: string[] = [];
+  const answer = (name: string) => {
+    calls.push(name);
+    return options.fail?.includes(name) ? Promise.reject(new Error(`${name} refused`)) : Promise.resolve(null);
+  };
+  const shell: WidgetShell = {
+    startDragging: () => answer('startDragging'),
+    closeWindow: () => answer('closeWindow'),
+    openProviderApp: (provider) => answer(`openProviderApp:${provider}`),
+    findWindow: async (label) => {
+      await answer(`findWindow:${label}`);
+      if (!options.dashboard) return null;
+      return { show: () => answer(`show:${label}`), focus: () => answer(`focus:${label}`) };
+    },
+  };
+  return { shell, calls };
+}

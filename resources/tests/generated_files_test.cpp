@@ -1,0 +1,297 @@
+// Checks the files the resources build produced, with ffmpeg as an independent decoder.
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kOut = QUENBRY_RESOURCES_OUT;
+
+struct GObjectUnref {
+  void operator()(gpointer p) const { g_object_unref(p); }
+};
+struct GBytesUnref {
+  void operator()(GBytes* b) const { g_bytes_unref(b); }
+};
+struct GErrorFree {
+  void operator()(GError* e) const { g_error_free(e); }
+};
+using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
+using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
+
+std::string bytes_text(GBytes* bytes) {
+  if (!bytes) return {};
+  gsize size = 0;
+  auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  return std::string(data ? data : "", size);
+}
+
+struct ToolRun {
+  bool ok = false;
+  std::string out, err;
+};
+
+// Runs a tool to its end and keeps its output, binary included.
+ToolRun run_tool(std::vector<std::string> args) {
+  std::vector<const gchar*> argv;
+  for (const auto& a : args) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
+  GError* raw_error = nullptr;
+  std::unique_ptr<GSubprocess, GObjectUnref> proc(g_subprocess_newv(
+      argv.data(),
+      GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE),
+      &raw_error));
+  GErrorPtr error(raw_error);
+  if (!proc) return {false, {}, error ? error->message : "cannot start " + args[0]};
+  GBytes *out = nullptr, *err = nullptr;
+  bool done = g_subprocess_communicate(proc.get(), nullptr, nullptr, &out, &err, &raw_error);
+  GBytesPtr out_ptr(out), err_ptr(err);
+  error.reset(raw_error);
+  ToolRun result{done && g_subprocess_get_successful(proc.get()), bytes_text(out), bytes_text(err)};
+  if (error) result.err += error->message;
+  return result;
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) out.push_back(line);
+  return out;
+}
+
+std::uint32_t be32(const std::string& s, std::size_t at) {
+  return std::uint32_t(std::uint8_t(s[at])) << 24 | std::uint32_t(std::uint8_t(s[at + 1])) << 16 |
+         std::uint32_t(std::uint8_t(s[at + 2])) << 8 | std::uint8_t(s[at + 3]);
+}
+
+struct PngHeader {
+  std::uint32_t width = 0, height = 0;
+  int color_type = -1;
+};
+
+// Size and colour type from a PNG's leading IHDR chunk, or nothing if it is not a PNG.
+std::optional<PngHeader> png_header(const std::string& png) {
+  static const std::string signature("\x89PNG\r\n\x1a\n", 8);
+  if (png.size() < 33 || png.compare(0, 8, signature) != 0 || png.compare(12, 4, "IHDR") != 0)
+    return std::nullopt;
+  return PngHeader{be32(png, 16), be32(png, 20), std::uint8_t(png[25])};
+}
+
+// Decodes one picture stream of a file to raw RGBA with ffmpeg.
+ToolRun decode_rgba(const fs::path& file, int stream = 0) {
+  return run_tool({FFMPEG_PATH, "-nostdin", "-v", "error", "-i", file.string(), "-map",
+              "0:" + std::to_string(stream), "-frames:v", "1", "-f", "rawvideo", "-pix_fmt",
+              "rgba", "-"});
+}
+
+TEST(GeneratedFiles, LiquidLoopIsATwentySecondHdH264VideoWithoutSound) {
+  fs::path video = kOut / "liquid-loop.mp4";
+  ToolRun probe = run_tool({FFPROBE_PATH, "-v", "error", "-show_entries",
+                   "stream=codec_type,codec_name,width,height,pix_fmt:format=duration", "-of",
+                   "default=nw=1", video.string()});
+  ASSERT_TRUE(probe.ok) << probe.err;
+  std::multimap<std::string, std::string> info;
+  for (const auto& line : lines(probe.out)) {
+    auto eq = line.find('=');
+    if (eq != std::string::npos) info.emplace(line.substr(0, eq), line.substr(eq + 1));
+  }
+  ASSERT_EQ(info.count("codec_type"), 1u) << probe.out;
+  EXPECT_EQ(info.find("codec_type")->second, "video");
+  EXPECT_EQ(info.find("codec_name")->second, "h264");
+  EXPECT_EQ(info.find("width")->second, "1280");
+  EXPECT_EQ(info.find("height")->second, "720");
+  EXPECT_EQ(info.find("pix_fmt")->second, "yuv420p");
+  double duration = std::stod(info.find("duration")->second);
+  EXPECT_GE(duration, 19.0);
+  EXPECT_LE(duration, 21.0);
+  EXPECT_LT(fs::file_size(video), 8u << 20) << "the video is embedded in the shell";
+}
+
+TEST(GeneratedFiles, LiquidLoopIndexPrecedesItsMedia) {
+  std::string mp4 = read_file(kOut / "liquid-loop.mp4");
+  std::vector<std::string> boxes;
+  for (std::size_t at = 0; at + 8 <= mp4.size();) {
+    std::uint64_t size = be32(mp4, at);
+    if (size == 1 && at + 16 <= mp4.size()) size = std::uint64_t(be32(mp4, at + 8)) << 32 | be32(mp4, at + 12);
+    if (size == 0) size = mp4.size() - at;
+    boxes.push_back(mp4.substr(at + 4, 4));
+    if (size < 8) break;
+    at += size;
+  }
+  auto moov = std::find(boxes.begin(), boxes.end(), "moov");
+  auto mdat = std::find(boxes.begin(), boxes.end(), "mdat");
+  ASSERT_NE(moov, boxes.end());
+  ASSERT_NE(mdat, boxes.end());
+  EXPECT_LT(moov, mdat);
+}
+
+TEST(GeneratedFiles, EveryLiquidLoopFrameIsAKeyFrame) {
+  fs::path video = kOut / "liquid-loop.mp4";
+  // The container's sync flags are what a seek goes by...
+  ToolRun packets = run_tool({FFPROBE_PATH, "-v", "error", "-select_streams", "v:0", "-show_entries",
+                     "packet=flags", "-of", "csv=p=0", video.string()});
+  ASSERT_TRUE(packets.ok) << packets.err;
+  auto flags = lines(packets.out);
+  ASSERT_GT(flags.size(), 400u);
+  for (std::size_t i = 0; i < flags.size(); ++i)
+    ASSERT_EQ(flags[i].front(), 'K') << "packet " << i << " is not a key frame";
+  // ...and decoding a few places across the loop shows the pictures really are intra-coded.
+  ToolRun frames = run_tool({FFPROBE_PATH, "-v", "error", "-select_streams", "v:0", "-read_intervals",
+                    "%+#3,6%+#3,13%+#3,19.8%+#3", "-show_entries", "frame=pict_type", "-of",
+                    "csv=p=0", video.string()});
+  ASSERT_TRUE(frames.ok) << frames.err;
+  auto types = lines(frames.out);
+  EXPECT_GE(types.size(), 10u);
+  for (const auto& line : types) EXPECT_EQ(line.substr(0, line.find(',')), "I") << line;
+}
+
+TEST(GeneratedFiles, PicturesHaveTheirNamedSizes) {
+  struct Case {
+    const char* file;
+    std::uint32_t width, height;
+  };
+  for (const Case& c : {Case{"liquid-poster.png", 1280, 720}, Case{"icons/32x32.png", 32, 32},
+                        Case{"icons/128x128.png", 128, 128}, Case{"icons/128x128@2x.png", 256, 256}}) {
+    auto header = png_header(read_file(kOut / c.file));
+    ASSERT_TRUE(header) << c.file << " is not a PNG";
+    EXPECT_EQ(header->width, c.width) << c.file;
+    EXPECT_EQ(header->height, c.height) << c.file;
+    ToolRun decoded = decode_rgba(kOut / c.file);
+    ASSERT_TRUE(decoded.ok) << c.file << ": " << decoded.err;
+    EXPECT_EQ(decoded.out.size(), std::size_t(c.width) * c.height * 4) << c.file;
+  }
+  EXPECT_EQ(png_header(read_file(kOut / "icons/32x32.png"))->color_type, 6) << "icons need alpha";
+}
+
+TEST(GeneratedFiles, WindowIconIsTheBundleIconAsRawRgba) {
+  std::string rgba = read_file(kOut / "icons/32x32.rgba");
+  ASSERT_EQ(rgba.size(), 4096u);
+  auto alpha = [&](int x, int y) { return std::uint8_t(rgba[(y * 32 + x) * 4 + 3]); };
+  EXPECT_EQ(alpha(0, 0), 0) << "the corners are transparent";
+  EXPECT_EQ(alpha(16, 16), 255) << "the orb is opaque";
+
+  ToolRun png = decode_rgba(kOut / "icons/32x32.png");
+  ASSERT_TRUE(png.ok) << png.err;
+  EXPECT_TRUE(png.out == rgba) << "32x32.png and 32x32.rgba differ";
+
+  fs::path ico = kOut / "icons/icon.ico";
+  ToolRun probe = run_tool({FFPROBE_PATH, "-v", "error", "-show_entries", "stream=index,width,height", "-of",
+                   "csv=p=0", ico.string()});
+  ASSERT_TRUE(probe.ok) << probe.err;
+  std::map<int, int> stream_of_size;
+  for (const auto& line : lines(probe.out)) {
+    int index = 0, width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%d,%d,%d", &index, &width, &height), 3) << line;
+    EXPECT_EQ(width, height);
+    stream_of_size[width] = index;
+  }
+  for (int size : {16, 32, 48, 256}) EXPECT_TRUE(stream_of_size.count(size)) << size << " px in ICO";
+  ToolRun ico32 = decode_rgba(ico, stream_of_size[32]);
+  ASSERT_TRUE(ico32.ok) << ico32.err;
+  EXPECT_TRUE(ico32.out == rgba) << "the ICO's 32 px picture differs from 32x32.rgba";
+}
+
+TEST(GeneratedFiles, IcnsHoldsPngsOfTheSizesItsTypesName) {
+  std::string icns = read_file(kOut / "icons/icon.icns");
+  ASSERT_GE(icns.size(), 8u);
+  ASSERT_EQ(icns.substr(0, 4), "icns");
+  ASSERT_EQ(be32(icns, 4), icns.size());
+  const std::map<std::string, std::uint32_t> pixels{
+      {"icp4", 16}, {"icp5", 32}, {"ic11", 32},  {"icp6", 64},  {"ic12", 64},
+      {"ic07", 128}, {"ic08", 256}, {"ic13", 256}, {"ic09", 512}, {"ic14", 512}};
+  std::set<std::string> seen;
+  for (std::size_t at = 8; at < icns.size();) {
+    ASSERT_LE(at + 8, icns.size());
+    std::string type = icns.substr(at, 4);
+    std::uint32_t length = be32(icns, at + 4);
+    ASSERT_GE(length, 8u);
+    ASSERT_LE(at + length, icns.size()) << type;
+    auto expected = pixels.find(type);
+    ASSERT_NE(expected, pixels.end()) << "unexpected element " << type;
+    auto header = png_header(icns.substr(at + 8, length - 8));
+    ASSERT_TRUE(header) << type << " does not hold a PNG";
+    EXPECT_EQ(header->width, expected->second) << type;
+    EXPECT_EQ(header->height, expected->second) << type;
+    seen.insert(type);
+    at += length;
+  }
+  for (const char* needed : {"ic07", "ic08", "ic09", "ic13", "ic14"})
+    EXPECT_TRUE(seen.count(needed)) << needed << " missing";
+}
+
+// Element names and attributes of an XML file, or a parse error.
+struct Element {
+  std::string name;
+  std::map<std::string, std::string> attributes;
+};
+
+std::vector<Element> parse_xml(const std::string& text, std::string& error_text) {
+  std::vector<Element> elements;
+  GMarkupParser parser{};
+  parser.start_element = [](GMarkupParseContext*, const gchar* name, const gchar** names,
+                            const gchar** values, gpointer data, GError**) {
+    Element e{name, {}};
+    for (int i = 0; names[i]; ++i) e.attributes[names[i]] = values[i];
+    static_cast<std::vector<Element>*>(data)->push_back(std::move(e));
+  };
+  GMarkupParseContext* context =
+      g_markup_parse_context_new(&parser, G_MARKUP_DEFAULT_FLAGS, &elements, nullptr);
+  GError* raw_error = nullptr;
+  bool ok = g_markup_parse_context_parse(context, text.data(), gssize(text.size()), &raw_error) &&
+            g_markup_parse_context_end_parse(context, &raw_error);
+  g_markup_parse_context_free(context);
+  GErrorPtr error(raw_error);
+  if (!ok) error_text = error ? error->message : "parse failed";
+  return elements;
+}
+
+TEST(GeneratedFiles, SvgDrawingsAreWellFormedWithTheirNamedParts) {
+  std::string error;
+  auto favicon = parse_xml(read_file(kOut / "favicon.svg"), error);
+  ASSERT_TRUE(error.empty()) << "favicon.svg: " << error;
+  ASSERT_FALSE(favicon.empty());
+  EXPECT_EQ(favicon[0].name, "svg");
+  EXPECT_EQ(favicon[0].attributes["width"], "48");
+  EXPECT_EQ(favicon[0].attributes["height"], "46");
+  EXPECT_EQ(favicon[0].attributes["viewBox"], "0 0 48 46");
+
+  auto sprite = parse_xml(read_file(kOut / "icons.svg"), error);
+  ASSERT_TRUE(error.empty()) << "icons.svg: " << error;
+  std::set<std::string> symbols;
+  for (auto& e : sprite) {
+    if (e.name != "symbol") continue;
+    EXPECT_FALSE(e.attributes["viewBox"].empty()) << e.attributes["id"];
+    symbols.insert(e.attributes["id"]);
+  }
+  EXPECT_EQ(symbols, (std::set<std::string>{"bluesky-icon", "discord-icon", "documentation-icon",
+                                            "github-icon", "social-icon", "x-icon"}));
+}
+
+TEST(GeneratedFiles, FontsAreWoff2) {
+  for (int weight : {400, 500, 700}) {
+    auto name = "fonts/jetbrains-mono-" + std::to_string(weight) + ".woff2";
+    EXPECT_EQ(read_file(kOut / name).substr(0, 4), "wOF2") << name;
+  }
+}
+
+}  // namespace

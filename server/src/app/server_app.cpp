@@ -1,0 +1,53 @@
+#include "app/server_app.h"
+
+#include <glib-unix.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/gobject_ptr.h"
+#include "core/log.h"
+#include "http/http_server.h"
+#include "snapshot/snapshot_model.h"
+#include "sources/source_factory.h"
+
+namespace sorvane {
+namespace {
+
+gboolean quit_loop(gpointer loop) {
+  g_main_loop_quit(static_cast<GMainLoop*>(loop));
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+int run_server(const ServerConfig& config, const UserEnvironment& environment, Logger& log) {
+  main_loop_ptr loop(g_main_loop_new(nullptr, FALSE));
+  SnapshotModel model;
+  HttpServer http(config, log, model.current_json());
+  model.set_listener([&http](const std::string& snapshot) { http.publish_snapshot(snapshot); });
+
+  auto bound = http.listen();
+  if (auto* problem = std::get_if<std::string>(&bound)) {
+    log.error(*problem);
+    return 1;
+  }
+  const auto port = std::get<std::uint16_t>(bound);
+  // Tests and scripts read the bound port from this line (the config may ask for port 0).
+  std::printf("listening on http://127.0.0.1:%u\n", port);
+  std::fflush(stdout);
+  log.info("listening on http://127.0.0.1:" + std::to_string(port));
+
+  auto sources = make_sources(config, environment, model, log);
+  for (auto& source : sources) source->start();
+
+  const guint sigint = g_unix_signal_add(SIGINT, &quit_loop, loop.get());
+  const guint sigterm = g_unix_signal_add(SIGTERM, &quit_loop, loop.get());
+  g_main_loop_run(loop.get());
+  g_source_remove(sigint);
+  g_source_remove(sigterm);
+  log.info("stopped");
+  return 0;
+}
+
+}  // namespace sorvane

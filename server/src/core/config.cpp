@@ -1,0 +1,217 @@
+#include "core/config.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace sorvane {
+namespace {
+
+using nlohmann::json;
+
+struct KindName {
+  SourceKind kind;
+  std::string_view name;
+};
+constexpr std::array<KindName, 5> kKindNames{{
+    {SourceKind::demo, "demo"},
+    {SourceKind::file, "file"},
+    {SourceKind::codex, "codex"},
+    {SourceKind::claude, "claude"},
+    {SourceKind::antigravity, "antigravity"},
+}};
+
+// Thrown only inside this file and turned into a ConfigError at its edge.
+struct Invalid {
+  std::string message;
+};
+
+void only_keys(const json& object, std::initializer_list<std::string_view> known,
+               const std::string& where) {
+  for (const auto& [key, value] : object.items()) {
+    if (std::find(known.begin(), known.end(), key) == known.end())
+      throw Invalid{"unknown key \"" + key + "\"" + where};
+  }
+}
+
+std::chrono::milliseconds seconds_field(const json& object, const char* key, double min, double max,
+                                        std::chrono::milliseconds fallback) {
+  if (!object.contains(key)) return fallback;
+  const json& value = object[key];
+  if (!value.is_number() || !std::isfinite(value.get<double>()) || value.get<double>() < min ||
+      value.get<double>() > max) {
+    std::ostringstream text;
+    text << "\"" << key << "\" must be a number of seconds from " << min << " to " << max;
+    throw Invalid{text.str()};
+  }
+  return std::chrono::milliseconds(std::llround(value.get<double>() * 1000));
+}
+
+std::string string_field(const json& object, const char* key, const std::string& where) {
+  if (!object.contains(key) || !object[key].is_string() || object[key].get<std::string>().empty())
+    throw Invalid{"\"" + std::string(key) + "\" must be a non-empty text" + where};
+  return object[key].get<std::string>();
+}
+
+std::filesystem::path resolve(const std::filesystem::path& dir, const std::string& path) {
+  const std::filesystem::path given(path);
+  return given.is_absolute() ? given : (dir / given).lexically_normal();
+}
+
+bool is_loopback_http(std::string_view base) {
+  for (std::string_view prefix : {"http://127.0.0.1", "http://localhost", "http://[::1]"}) {
+    if (base.substr(0, prefix.size()) == prefix &&
+        (base.size() == prefix.size() || base[prefix.size()] == ':' || base[prefix.size()] == '/'))
+      return true;
+  }
+  return false;
+}
+
+// The Claude token travels to this address, so it must be TLS or stay on this machine.
+std::string api_base_field(const json& object, const std::string& where) {
+  if (!object.contains("api_base")) return "https://api.anthropic.com";
+  std::string base = string_field(object, "api_base", where);
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  if (base.rfind("https://", 0) != 0 && !is_loopback_http(base))
+    throw Invalid{"\"api_base\" must be an https:// address (or http:// on loopback)" + where};
+  return base;
+}
+
+// Origins are compared as exact texts, so they must be given in their plain form.
+std::string origin_text(const json& value) {
+  if (!value.is_string()) throw Invalid{"\"allowed_origins\" must be a list of texts"};
+  const std::string origin = value.get<std::string>();
+  const auto scheme_end = origin.find("://");
+  const bool plain = scheme_end != std::string::npos && scheme_end > 0 &&
+                     origin.size() > scheme_end + 3 &&
+                     origin.find('/', scheme_end + 3) == std::string::npos &&
+                     std::none_of(origin.begin(), origin.end(), [](unsigned char c) {
+                       return std::isspace(c) || std::isupper(c);
+                     });
+  if (!plain) throw Invalid{"origin \"" + origin + "\" is not of the form scheme://host[:port]"};
+  return origin;
+}
+
+SourceConfig source_field(const json& entry, std::size_t index, const std::filesystem::path& dir) {
+  const std::string where = " in sources[" + std::to_string(index) + "]";
+  if (!entry.is_object()) throw Invalid{"sources[" + std::to_string(index) + "] is not an object"};
+  const std::string type = string_field(entry, "type", where);
+  const auto kind = std::find_if(kKindNames.begin(), kKindNames.end(),
+                                 [&](const KindName& k) { return k.name == type; });
+  if (kind == kKindNames.end()) throw Invalid{"unknown source type \"" + type + "\"" + where};
+
+  SourceConfig source;
+  source.kind = kind->kind;
+  switch (source.kind) {
+    case SourceKind::demo:
+      only_keys(entry, {"type"}, where);
+      break;
+    case SourceKind::file:
+      only_keys(entry, {"type", "path"}, where);
+      source.path = resolve(dir, string_field(entry, "path", where));
+      break;
+    case SourceKind::codex:
+      only_keys(entry, {"type", "poll_seconds"}, where);
+      source.poll_interval = seconds_field(entry, "poll_seconds", 0.1, 3600, {});
+      break;
+    case SourceKind::claude:
+      only_keys(entry, {"type", "api_base", "poll_seconds"}, where);
+      source.api_base = api_base_field(entry, where);
+      // The usage endpoint is shared with the user's own tools: never more than once a minute.
+      source.poll_interval = seconds_field(entry, "poll_seconds", 60, 3600, {});
+      break;
+    case SourceKind::antigravity:
+      only_keys(entry, {"type", "poll_seconds"}, where);
+      source.poll_interval = seconds_field(entry, "poll_seconds", 1, 3600, {});
+      break;
+  }
+  return source;
+}
+
+bool shares_provider(SourceKind a, SourceKind b) {
+  auto whole = [](SourceKind k) { return k == SourceKind::demo || k == SourceKind::file; };
+  return a == b || whole(a) || whole(b);
+}
+
+ServerConfig parse(const json& root, const std::filesystem::path& dir) {
+  if (!root.is_object()) throw Invalid{"the configuration is not a JSON object"};
+  only_keys(root,
+            {"port", "push_interval_seconds", "keepalive_seconds", "allowed_origins", "video",
+             "sources", "client_queue_bytes"},
+            "");
+  ServerConfig config;
+  if (root.contains("port")) {
+    const json& port = root["port"];
+    if (!port.is_number_integer() || port.get<long long>() < 0 || port.get<long long>() > 65535)
+      throw Invalid{"\"port\" must be an integer from 0 to 65535"};
+    config.port = static_cast<std::uint16_t>(port.get<long long>());
+  }
+  config.push_interval = seconds_field(root, "push_interval_seconds", 0.01, 3600, config.push_interval);
+  config.keepalive_interval = seconds_field(root, "keepalive_seconds", 0.01, 3600, config.keepalive_interval);
+  if (root.contains("allowed_origins")) {
+    if (!root["allowed_origins"].is_array()) throw Invalid{"\"allowed_origins\" must be a list of texts"};
+    for (const json& origin : root["allowed_origins"]) {
+      std::string text = origin_text(origin);
+      if (std::find(config.allowed_origins.begin(), config.allowed_origins.end(), text) ==
+          config.allowed_origins.end())
+        config.allowed_origins.push_back(std::move(text));
+    }
+  }
+  if (root.contains("video")) config.video = resolve(dir, string_field(root, "video", ""));
+  if (root.contains("client_queue_bytes")) {
+    const json& bytes = root["client_queue_bytes"];
+    if (!bytes.is_number_integer() || bytes.get<long long>() < 4096 ||
+        bytes.get<long long>() > (1LL << 30))
+      throw Invalid{"\"client_queue_bytes\" must be an integer from 4096 to 1073741824"};
+    config.client_queue_bytes = static_cast<std::size_t>(bytes.get<long long>());
+  }
+  if (!root.contains("sources") || !root["sources"].is_array() || root["sources"].empty())
+    throw Invalid{"\"sources\" must be a non-empty list"};
+  for (std::size_t i = 0; i < root["sources"].size(); ++i) {
+    SourceConfig source = source_field(root["sources"][i], i, dir);
+    for (const auto& earlier : config.sources) {
+      if (shares_provider(earlier.kind, source.kind))
+        throw Invalid{"sources \"" + std::string(source_kind_name(earlier.kind)) + "\" and \"" +
+                      std::string(source_kind_name(source.kind)) + "\" both provide a record"};
+    }
+    config.sources.push_back(std::move(source));
+  }
+  return config;
+}
+
+}  // namespace
+
+std::string_view source_kind_name(SourceKind kind) {
+  for (const auto& entry : kKindNames)
+    if (entry.kind == kind) return entry.name;
+  return "?";
+}
+
+std::variant<ServerConfig, ConfigError> parse_config(std::string_view text,
+                                                     const std::filesystem::path& config_dir) {
+  const json root = json::parse(text, nullptr, false);
+  if (root.is_discarded()) return ConfigError{"not valid JSON"};
+  try {
+    return parse(root, config_dir);
+  } catch (const Invalid& invalid) {
+    return ConfigError{invalid.message};
+  }
+}
+
+std::variant<ServerConfig, ConfigError> load_config(const std::filesystem::path& file) {
+  std::error_code error;
+  const auto status = std::filesystem::status(file, error);
+  if (!std::filesystem::exists(status)) return ConfigError{"no such file"};
+  if (!std::filesystem::is_regular_file(status)) return ConfigError{"not a regular file"};
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return ConfigError{"cannot read the file"};
+  std::ostringstream text;
+  text << in.rdbuf();
+  const auto absolute = std::filesystem::absolute(file).lexically_normal();
+  return parse_config(text.str(), absolute.parent_path());
+}
+
+}  // namespace sorvane

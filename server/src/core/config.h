@@ -1,0 +1,45 @@
+#pragma once
+// The service's configuration file: what it serves, where and from which sources.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace sorvane {
+
+inline constexpr std::string_view kShellOrigin = "quenbry://localhost";
+
+enum class SourceKind { demo, file, codex, claude, antigravity };
+
+struct SourceConfig {
+  SourceKind kind = SourceKind::demo;
+  std::filesystem::path path;  // file: the snapshot file
+  std::string api_base;        // claude: where /api/oauth/usage lives
+  std::chrono::milliseconds poll_interval{0};  // collectors; zero picks the source's own
+};
+
+struct ServerConfig {
+  std::uint16_t port = 8000;
+  std::chrono::milliseconds push_interval{1000};
+  std::chrono::milliseconds keepalive_interval{15000};
+  std::vector<std::string> allowed_origins{std::string(kShellOrigin)};
+  std::filesystem::path video;  // empty: the video answers 404
+  std::size_t client_queue_bytes = 1024 * 1024;
+  std::vector<SourceConfig> sources;
+};
+
+struct ConfigError {
+  std::string message;
+};
+
+// Relative paths in the file are taken from config_dir, the file's own folder.
+std::variant<ServerConfig, ConfigError> parse_config(std::string_view text,
+                                                     const std::filesystem::path& config_dir);
+std::variant<ServerConfig, ConfigError> load_config(const std::filesystem::path& file);
+
+std::string_view source_kind_name(SourceKind kind);
+
+}  // namespace sorvane

@@ -1,0 +1,36 @@
+#include "core/time_text.h"
+
+#include <cmath>
+#include <ctime>
+
+#include "core/gobject_ptr.h"
+
+namespace sorvane {
+
+std::string format_instant(Instant instant) {
+  const std::time_t seconds = instant.time_since_epoch().count();
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+std::optional<Instant> parse_instant(std::string_view text) {
+  if (text.empty() || text.size() > 64) return std::nullopt;
+  const std::string copy(text);
+  // A null default zone makes texts without a zone fail, as they are ambiguous.
+  date_time_ptr parsed(g_date_time_new_from_iso8601(copy.c_str(), nullptr));
+  if (!parsed) return std::nullopt;
+  return Instant(std::chrono::seconds(g_date_time_to_unix(parsed.get())));
+}
+
+Instant to_instant(Clock::time_point time) {
+  return std::chrono::floor<std::chrono::seconds>(time);
+}
+
+Instant instant_from_unix(double seconds) {
+  return Instant(std::chrono::seconds(static_cast<long long>(std::floor(seconds))));
+}
+
+}  // namespace sorvane

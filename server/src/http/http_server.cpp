@@ -1,0 +1,165 @@
+#include "http/http_server.h"
+
+#include <string_view>
+
+#include "core/log.h"
+#include "http/http_rules.h"
+#include "http/sse.h"
+
+namespace sorvane {
+namespace {
+
+constexpr std::string_view kStreamPath = "/api/stream";
+constexpr std::string_view kVideoPath = "/liquid-loop.mp4";
+
+bytes_ptr bytes_of(const std::string& text) {
+  return bytes_ptr(g_bytes_new(text.data(), text.size()));
+}
+
+void answer_text(SoupServerMessage* message, guint status, std::string_view text) {
+  soup_server_message_set_status(message, status, nullptr);
+  soup_server_message_set_response(message, "text/plain; charset=utf-8", SOUP_MEMORY_COPY,
+                                   text.data(), text.size());
+}
+
+std::string_view request_header(SoupServerMessage* message, const char* name) {
+  const char* value =
+      soup_message_headers_get_one(soup_server_message_get_request_headers(message), name);
+  return value ? std::string_view(value) : std::string_view();
+}
+
+}  // namespace
+
+HttpServer::HttpServer(const ServerConfig& config, Logger& log,
+                       const std::string& initial_snapshot_json)
+    : config_(config),
+      log_(log),
+      server_(SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, "server-header", "sorvane-server", nullptr))),
+      hub_(config.client_queue_bytes, log),
+      video_(config.video),
+      current_event_(bytes_of(sse_message(initial_snapshot_json))),
+      keepalive_event_(bytes_of(sse_comment(" keep-alive"))) {
+  soup_server_add_handler(server_.get(), nullptr, &HttpServer::handle, this, nullptr);
+  keepalive_.start_repeating(config.keepalive_interval,
+                             [this] { hub_.broadcast(keepalive_event_.get()); });
+}
+
+HttpServer::~HttpServer() {
+  keepalive_.stop();
+  soup_server_disconnect(server_.get());
+}
+
+std::variant<std::uint16_t, std::string> HttpServer::listen() {
+  GError* raw_error = nullptr;
+  // listen_local binds the loopback address only, never a public interface.
+  if (!soup_server_listen_local(server_.get(), config_.port, SOUP_SERVER_LISTEN_IPV4_ONLY,
+                                &raw_error)) {
+    error_ptr error(raw_error);
+    return std::string("cannot listen on 127.0.0.1:") + std::to_string(config_.port) + ": " +
+           error->message;
+  }
+  std::uint16_t port = config_.port;
+  GSList* uris = soup_server_get_uris(server_.get());
+  if (uris) port = static_cast<std::uint16_t>(g_uri_get_port(static_cast<GUri*>(uris->data)));
+  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  return port;
+}
+
+void HttpServer::publish_snapshot(const std::string& snapshot_json) {
+  current_event_ = bytes_of(sse_message(snapshot_json));
+  hub_.broadcast(current_event_.get());
+}
+
+void HttpServer::handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
+                        gpointer self) {
+  auto* server = static_cast<HttpServer*>(self);
+  // DNS rebinding: a page of another site reaching 127.0.0.1 through its own
+  // name still carries that name in Host.
+  if (!is_loopback_host(request_header(message, "Host"))) {
+    answer_text(message, SOUP_STATUS_FORBIDDEN, "host not allowed\n");
+    return;
+  }
+  const std::string_view requested(path);
+  if (requested == kStreamPath) {
+    server->serve_stream(message);
+  } else if (requested == kVideoPath) {
+    server->serve_video(message);
+  } else {
+    answer_text(message, SOUP_STATUS_NOT_FOUND, "not found\n");
+  }
+}
+
+void HttpServer::serve_stream(SoupServerMessage* message) {
+  SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
+  const std::string_view origin = request_header(message, "Origin");
+  const OriginDecision decision = check_origin(origin, config_.allowed_origins);
+  soup_message_headers_append(headers, "Vary", "Origin");
+  if (decision == OriginDecision::refused) {
+    answer_text(message, SOUP_STATUS_FORBIDDEN, "origin not allowed\n");
+    return;
+  }
+  if (std::string_view(soup_server_message_get_method(message)) != SOUP_METHOD_GET) {
+    soup_message_headers_append(headers, "Allow", "GET");
+    answer_text(message, SOUP_STATUS_METHOD_NOT_ALLOWED, "method not allowed\n");
+    return;
+  }
+  if (hub_.client_count() >= kMaxStreamClients) {
+    answer_text(message, SOUP_STATUS_SERVICE_UNAVAILABLE, "too many event streams\n");
+    return;
+  }
+  if (decision == OriginDecision::allowed)
+    soup_message_headers_append(headers, "Access-Control-Allow-Origin", std::string(origin).c_str());
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  soup_message_headers_set_content_type(headers, "text/event-stream", nullptr);
+  soup_message_headers_set_encoding(headers, SOUP_ENCODING_CHUNKED);
+  soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
+  hub_.attach(message, current_event_.get());
+}
+
+void HttpServer::serve_video(SoupServerMessage* message) {
+  const std::string_view method(soup_server_message_get_method(message));
+  SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
+  if (method != SOUP_METHOD_GET && method != SOUP_METHOD_HEAD) {
+    soup_message_headers_append(headers, "Allow", "GET, HEAD");
+    answer_text(message, SOUP_STATUS_METHOD_NOT_ALLOWED, "method not allowed\n");
+    return;
+  }
+  bytes_ptr video = video_.contents();
+  if (!video) {
+    if (!video_missing_logged_) {
+      log_.warn("video not readable: " + video_.path().string());
+      video_missing_logged_ = true;
+    }
+    answer_text(message, SOUP_STATUS_NOT_FOUND, "not found\n");
+    return;
+  }
+  video_missing_logged_ = false;
+  const std::uint64_t size = g_bytes_get_size(video.get());
+  const RangeRequest range = parse_range(request_header(message, "Range"), size);
+  // libsoup would otherwise apply the Range header again to a whole-file answer.
+  soup_message_headers_remove(soup_server_message_get_request_headers(message), "Range");
+  soup_message_headers_append(headers, "Accept-Ranges", "bytes");
+  soup_message_headers_set_content_type(headers, "video/mp4", nullptr);
+
+  if (range.kind == RangeRequest::Kind::unsatisfiable) {
+    const std::string unsatisfied = "bytes */" + std::to_string(size);
+    soup_message_headers_append(headers, "Content-Range", unsatisfied.c_str());
+    soup_server_message_set_status(message, SOUP_STATUS_REQUESTED_RANGE_NOT_SATISFIABLE, nullptr);
+    return;
+  }
+  SoupMessageBody* body = soup_server_message_get_response_body(message);
+  if (range.kind == RangeRequest::Kind::partial) {
+    soup_message_headers_set_content_range(headers, static_cast<goffset>(range.range.first),
+                                           static_cast<goffset>(range.range.last),
+                                           static_cast<goffset>(size));
+    bytes_ptr slice(g_bytes_new_from_bytes(video.get(), range.range.first, range.range.length()));
+    soup_message_body_append_bytes(body, slice.get());
+    soup_server_message_set_status(message, SOUP_STATUS_PARTIAL_CONTENT, nullptr);
+  } else {
+    soup_message_body_append_bytes(body, video.get());
+    soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
+  }
+  soup_message_body_complete(body);
+}
+
+}  // namespace sorvane

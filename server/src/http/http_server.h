@@ -1,0 +1,50 @@
+#pragma once
+// The service's HTTP face on loopback: the event stream, the video, nothing else.
+#include <libsoup/soup.h>
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "core/config.h"
+#include "core/gobject_ptr.h"
+#include "core/main_loop_timer.h"
+#include "http/stream_hub.h"
+#include "http/video_file.h"
+
+namespace sorvane {
+
+class Logger;
+
+class HttpServer {
+ public:
+  static constexpr std::size_t kMaxStreamClients = 512;
+
+  HttpServer(const ServerConfig& config, Logger& log, const std::string& initial_snapshot_json);
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+  ~HttpServer();
+
+  // Binds 127.0.0.1 only; answers the bound port or why it could not.
+  std::variant<std::uint16_t, std::string> listen();
+  // New clients start from this snapshot; open streams receive it now.
+  void publish_snapshot(const std::string& snapshot_json);
+
+ private:
+  static void handle(SoupServer* server, SoupServerMessage* message, const char* path,
+                     GHashTable* query, gpointer self);
+  void serve_stream(SoupServerMessage* message);
+  void serve_video(SoupServerMessage* message);
+
+  const ServerConfig& config_;
+  Logger& log_;
+  gobject_ptr<SoupServer> server_;
+  StreamHub hub_;
+  VideoFile video_;
+  bytes_ptr current_event_;
+  bytes_ptr keepalive_event_;
+  MainLoopTimer keepalive_;
+  bool video_missing_logged_ = false;
+};
+
+}  // namespace sorvane

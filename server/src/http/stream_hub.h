@@ -1,0 +1,45 @@
+#pragma once
+// The open event streams. Every client gets the same encoded event (one shared
+// buffer, no copy per client); a client whose unsent bytes pass the bound is cut
+// off, so a stalled reader never holds memory or delays the others.
+#include <libsoup/soup.h>
+
+#include <cstddef>
+#include <memory>
+#include <unordered_map>
+
+namespace sorvane {
+
+class Logger;
+
+class StreamHub {
+ public:
+  StreamHub(std::size_t queue_limit_bytes, Logger& log);
+  StreamHub(const StreamHub&) = delete;
+  StreamHub& operator=(const StreamHub&) = delete;
+  ~StreamHub();
+
+  // Takes over a message whose response headers are set; sends it first_event.
+  void attach(SoupServerMessage* message, GBytes* first_event);
+  void broadcast(GBytes* event);
+  std::size_t client_count() const { return clients_.size(); }
+
+ private:
+  struct Client {
+    StreamHub* hub;
+    SoupServerMessage* message;
+    std::size_t unsent_bytes = 0;
+    bool dropped = false;
+  };
+
+  void send(Client& client, GBytes* event);
+  void drop(Client& client);
+  static void on_wrote_body_data(SoupServerMessage* message, guint chunk_size, gpointer client);
+  static void on_finished(SoupServerMessage* message, gpointer client);
+
+  std::size_t queue_limit_bytes_;
+  Logger& log_;
+  std::unordered_map<SoupServerMessage*, std::unique_ptr<Client>> clients_;
+};
+
+}  // namespace sorvane

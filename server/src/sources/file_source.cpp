@@ -1,0 +1,87 @@
+#include "sources/file_source.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "core/log.h"
+#include "snapshot/snapshot_file.h"
+
+namespace sorvane {
+namespace {
+
+// Editors and scripts write in bursts (truncate, write, rename); reading once
+// the burst is over avoids reporting a half-written file as broken.
+constexpr std::chrono::milliseconds kSettleDelay{60};
+constexpr std::uintmax_t kMaxFileBytes = 8 * 1024 * 1024;
+
+}  // namespace
+
+FileSource::FileSource(RecordSink& sink, Logger& log, std::filesystem::path path)
+    : sink_(sink), log_(log), path_(std::move(path)) {}
+
+FileSource::~FileSource() {
+  if (monitor_) {
+    g_signal_handlers_disconnect_by_data(monitor_.get(), this);
+    g_file_monitor_cancel(monitor_.get());
+  }
+}
+
+void FileSource::start() {
+  gobject_ptr<GFile> file(g_file_new_for_path(path_.c_str()));
+  GError* raw_error = nullptr;
+  monitor_.reset(g_file_monitor_file(file.get(), G_FILE_MONITOR_WATCH_MOVES, nullptr, &raw_error));
+  if (!monitor_) {
+    error_ptr error(raw_error);
+    log_.error("snapshot file " + path_.string() + ": cannot watch: " + error->message);
+  } else {
+    g_file_monitor_set_rate_limit(monitor_.get(), 50);
+    g_signal_connect(monitor_.get(), "changed", G_CALLBACK(&FileSource::on_changed), this);
+  }
+  reload();
+}
+
+void FileSource::on_changed(GFileMonitor*, GFile*, GFile*, GFileMonitorEvent event, gpointer self) {
+  if (event == G_FILE_MONITOR_EVENT_ATTRIBUTE_CHANGED || event == G_FILE_MONITOR_EVENT_PRE_UNMOUNT ||
+      event == G_FILE_MONITOR_EVENT_UNMOUNTED)
+    return;
+  auto* source = static_cast<FileSource*>(self);
+  source->settle_.start_once(kSettleDelay, [source] { source->reload(); });
+}
+
+void FileSource::report(const std::string& problem) {
+  if (problem == last_problem_) return;
+  last_problem_ = problem;
+  log_.warn("snapshot file " + path_.string() + ": " + problem + "; keeping the last good snapshot");
+}
+
+void FileSource::reload() {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path_, error);
+  if (error) {
+    report("cannot read it (" + error.message() + ")");
+    return;
+  }
+  if (size > kMaxFileBytes) {
+    report("larger than " + std::to_string(kMaxFileBytes) + " bytes");
+    return;
+  }
+  std::ifstream in(path_, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in) {
+    report("cannot read it");
+    return;
+  }
+  auto parsed = parse_snapshot_file(text.str());
+  if (auto* problem = std::get_if<SnapshotFileError>(&parsed)) {
+    report(problem->reason);
+    return;
+  }
+  if (!last_problem_.empty()) log_.info("snapshot file " + path_.string() + ": usable again");
+  last_problem_.clear();
+  auto& snapshot = std::get<nlohmann::json>(parsed);
+  for (const auto& meta : kProviders)
+    sink_.publish(meta.provider, std::move(snapshot[std::string(meta.key)]));
+}
+
+}  // namespace sorvane

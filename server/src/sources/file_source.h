@@ -1,0 +1,36 @@
+#pragma once
+#include <filesystem>
+#include <string>
+
+#include "core/gobject_ptr.h"
+#include "core/main_loop_timer.h"
+#include "snapshot/snapshot_model.h"
+#include "sources/usage_source.h"
+
+namespace sorvane {
+
+class Logger;
+
+// A snapshot kept in a file, pushed whenever the file changes. A file that
+// cannot be used leaves the last good snapshot in place and says why, once.
+class FileSource final : public UsageSource {
+ public:
+  FileSource(RecordSink& sink, Logger& log, std::filesystem::path path);
+  ~FileSource() override;
+  void start() override;
+
+ private:
+  static void on_changed(GFileMonitor* monitor, GFile* file, GFile* other, GFileMonitorEvent event,
+                         gpointer self);
+  void reload();
+  void report(const std::string& problem);
+
+  RecordSink& sink_;
+  Logger& log_;
+  std::filesystem::path path_;
+  gobject_ptr<GFileMonitor> monitor_;
+  MainLoopTimer settle_;
+  std::string last_problem_;
+};
+
+}  // namespace sorvane

@@ -1,0 +1,33 @@
+#pragma once
+// Everything the application is built from, assembled once at start and owned by it.
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "app/identity.h"
+#include "assets/serve.h"
+#include "commands/window_service.h"
+
+namespace quenbry {
+
+struct MainWindowConfig {
+  WindowSettings window;  // label, page, size, decorations, transparency…
+  std::string title;
+  int min_width = 0;
+  int min_height = 0;
+  bool resizable = true;
+  bool overlay_title_bar = true;  // transparent title bar, page under it, buttons at the left
+};
+
+struct AppContext {
+  AppIdentity identity;
+  MainWindowConfig main_window;
+  std::string content_security_policy;
+  AssetLookup assets;
+  std::span<const std::uint8_t> window_icon_rgba;  // 32x32
+};
+
+// Throws when the embedded table is unusable.
+AppContext build_app_context();
+
+}  // namespace quenbry

@@ -1,0 +1,6 @@
+#include "app/run.h"
+
+int main() {
+  quenbry::run();
+  return 0;
+}

@@ -1,0 +1,88 @@
+#include "app/run.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/context.h"
+#include "app/hooks.h"
+#include "commands/command_router.h"
+#include "platform/app_launcher.h"
+#include "platform/application.h"
+
+namespace quenbry {
+namespace {
+
+constexpr int kFatalStatus = 101;
+constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
+
+[[noreturn]] void fatal(const std::string& message) {
+  std::fprintf(stderr, "quenbry: %s\n", message.c_str());
+  std::fflush(stderr);
+  std::exit(kFatalStatus);
+}
+
+struct ContextJob {
+  std::optional<AppContext> context;
+  std::string error;
+};
+
+void* build_context_on_thread(void* data) {
+  auto* job = static_cast<ContextJob*>(data);
+  try {
+    job->context = build_app_context();
+  } catch (const std::exception& e) {
+    job->error = e.what();
+  }
+  return nullptr;
+}
+
+// The context is built on a thread of its own with an 8 MiB stack.
+AppContext build_context() {
+  ContextJob job;
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, kContextStackBytes);
+  pthread_t thread;
+  int started = pthread_create(&thread, &attributes, build_context_on_thread, &job);
+  pthread_attr_destroy(&attributes);
+  if (started != 0) fatal("failed to create a thread with an 8 MiB stack");
+  pthread_join(thread, nullptr);
+  if (!job.context) fatal("creating the application context failed: " + job.error);
+  return std::move(*job.context);
+}
+
+}  // namespace
+
+void run() {
+  AppHooks hooks;
+  std::shared_ptr<AppLauncher> launcher = make_desktop_app_launcher();
+  hooks.setup = setup_hook;
+  hooks.command = [launcher](Application& app, const CommandRequest& request) {
+    CommandServices services{app.windows(), app.opener(), *launcher};
+    return dispatch_command(request, services);
+  };
+  hooks.window_event = window_event_hook;
+  hooks.run_event = exit_hook;
+
+  AppContext context = build_context();
+
+  std::unique_ptr<Application> app;
+  try {
+    app = build_application(std::move(context), std::move(hooks));
+  } catch (const std::exception& e) {
+    fatal(std::string("building the application failed: ") + e.what());
+  }
+  try {
+    app->run();
+  } catch (const std::exception& e) {
+    fatal(e.what());
+  }
+}
+
+}  // namespace quenbry

@@ -1,0 +1,27 @@
+#pragma once
+// The embedded asset table, generated at build time (tools/asset_table_gen.cpp).
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace quenbry {
+
+struct EmbeddedAsset {
+  std::string_view path;  // absolute key, begins with "/"
+  const std::uint8_t* data;
+  std::size_t stored_size;
+  std::size_t size;  // decompressed size
+  bool raw;          // stored as is (already-compressed media)
+};
+
+std::span<const EmbeddedAsset> embedded_assets();
+const EmbeddedAsset* find_embedded_asset(std::string_view path);
+
+// "'sha256-…'" of the four scripts: widget, dashboard, shared, window API.
+std::span<const std::string_view> embedded_script_hashes();
+
+// The 32x32 RGBA default window icon.
+std::span<const std::uint8_t> default_window_icon_rgba();
+
+}  // namespace quenbry

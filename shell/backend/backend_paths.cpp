@@ -1,0 +1,85 @@
+#include "backend/backend_paths.h"
+
+#include <glib.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+namespace quenbry {
+namespace {
+
+struct CandidateRule {
+  const char* variable;
+  const char* primary_suffix;
+  const char* fallback_suffix;
+};
+
+constexpr const char* kDataFolderSuffix = "/Library/Application Support/Sorvane";
+constexpr CandidateRule kInterpreterRule{"SORVANE_PYTHON", "/venv/bin/python",
+                                         "/../../server/venv/bin/python"};
+constexpr CandidateRule kScriptRule{"SORVANE_SERVER", "/server.py", "/../../server/server.py"};
+
+// Values that are not valid UTF-8 count as unset.
+std::optional<std::string> unicode_variable(const EnvironmentLookup& environment,
+                                            const char* name) {
+  std::optional<std::string> value = environment(name);
+  if (value && !g_utf8_validate(value->data(), static_cast<gssize>(value->size()), nullptr)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+PathCandidates candidates_for(const CandidateRule& rule, const std::string& data_folder,
+                              const std::string& source_dir) {
+  return {rule.variable, data_folder + rule.primary_suffix, source_dir + rule.fallback_suffix};
+}
+
+std::string resolve(const EnvironmentLookup& environment, const PathCandidates& candidates) {
+  return resolve_backend_path(environment, candidates.variable, candidates.primary,
+                              candidates.fallback);
+}
+
+}  // namespace
+
+std::optional<std::string> process_environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+BackendCandidates backend_candidates(const EnvironmentLookup& environment,
+                                     const std::string& source_dir) {
+  const std::string data_folder =
+      unicode_variable(environment, "HOME").value_or("") + kDataFolderSuffix;
+  return {candidates_for(kInterpreterRule, data_folder, source_dir),
+          candidates_for(kScriptRule, data_folder, source_dir)};
+}
+
+std::string resolve_backend_path(const EnvironmentLookup& environment, const char* variable,
+                                 const std::string& primary, const std::string& fallback) {
+  if (std::optional<std::string> override_value = unicode_variable(environment, variable)) {
+    return *override_value;
+  }
+  return path_exists(primary) ? primary : fallback;
+}
+
+std::string resolve_backend_path(const char* variable, const std::string& primary,
+                                 const std::string& fallback) {
+  return resolve_backend_path(process_environment, variable, primary, fallback);
+}
+
+BackendPaths resolve_backend_paths(const EnvironmentLookup& environment,
+                                   const std::string& source_dir) {
+  const BackendCandidates candidates = backend_candidates(environment, source_dir);
+  std::string interpreter = resolve(environment, candidates.interpreter);
+  std::string script = resolve(environment, candidates.script);
+  return {std::move(interpreter), std::move(script)};
+}
+
+bool path_exists(const std::string& path) {
+  // A path with a NUL byte would be cut short by the system and name some other file.
+  if (path.find('\0') != std::string::npos) return false;
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+}  // namespace quenbry

@@ -1,0 +1,48 @@
+#pragma once
+// Where the backend's interpreter and script are looked for: an override, the per-user data
+// folder, then a development fallback beside the shell's sources.
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace quenbry {
+
+// Reads one environment variable as raw bytes; nullopt when it is unset.
+using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
+
+std::optional<std::string> process_environment(const char* name);
+
+struct PathCandidates {
+  const char* variable;  // the override
+  std::string primary;   // in the per-user data folder
+  std::string fallback;  // beside the build-time source directory
+};
+
+struct BackendCandidates {
+  PathCandidates interpreter;
+  PathCandidates script;
+};
+
+struct BackendPaths {
+  std::string interpreter;
+  std::string script;
+};
+
+// Plain concatenation: nothing is normalised, so `..` segments stay visible in messages.
+BackendCandidates backend_candidates(const EnvironmentLookup& environment,
+                                     const std::string& source_dir);
+
+// The override verbatim when set and valid UTF-8 (even empty or pointing at nothing), else the
+// primary if it exists, else the fallback untested.
+std::string resolve_backend_path(const EnvironmentLookup& environment, const char* variable,
+                                 const std::string& primary, const std::string& fallback);
+std::string resolve_backend_path(const char* variable, const std::string& primary,
+                                 const std::string& fallback);
+
+BackendPaths resolve_backend_paths(const EnvironmentLookup& environment,
+                                   const std::string& source_dir);
+
+// Metadata readable, following links: a directory counts, a dangling link does not.
+bool path_exists(const std::string& path);
+
+}  // namespace quenbry

@@ -1,0 +1,51 @@
+#include "commands/open_provider_app.h"
+
+#include <array>
+#include <string_view>
+
+namespace quenbry {
+namespace {
+
+struct ProviderApp {
+  std::string_view provider;
+  std::string_view app_name;
+};
+
+constexpr std::array<ProviderApp, 3> kProviderApps{{
+    {"claude", "Claude"},
+    {"codex", "Codex"},
+    {"antigravity", "Antigravity"},
+}};
+
+constexpr std::string_view kArgumentError =
+    "invalid args `provider` for command `open_provider_app`: ";
+
+const ProviderApp* find_provider(std::string_view provider) {
+  for (const ProviderApp& entry : kProviderApps) {
+    if (entry.provider == provider) return &entry;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+CommandReply open_provider_app(const nlohmann::json& args, AppLauncher& launcher) {
+  const auto found = args.find("provider");  // end() for anything but an object
+  if (found == args.end()) {
+    return CommandReply::fail(std::string(kArgumentError) + "missing required key `provider`");
+  }
+  if (!found->is_string()) {
+    return CommandReply::fail(std::string(kArgumentError) + "expected a string");
+  }
+  const auto& provider = found->get_ref<const std::string&>();
+  const ProviderApp* entry = find_provider(provider);
+  if (entry == nullptr) return CommandReply::fail("unknown provider: " + provider);
+
+  const std::string app_name(entry->app_name);
+  if (std::optional<std::string> error = launcher.launch(app_name)) {
+    return CommandReply::fail("failed to open " + app_name + ": " + *error);
+  }
+  return CommandReply::ok();
+}
+
+}  // namespace quenbry

@@ -1,0 +1,58 @@
+// Desktop entries stand in for macOS application bundles: the entry whose Name equals the
+// requested name is the application.
+#include "platform/app_launcher.h"
+
+#include <gio/gio.h>
+
+#include <cstring>
+#include <iostream>
+
+namespace quenbry {
+namespace {
+
+struct AppInfoListDeleter {
+  void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
+};
+using AppInfoList = std::unique_ptr<GList, AppInfoListDeleter>;
+
+struct ErrorDeleter {
+  void operator()(GError* error) const { g_error_free(error); }
+};
+using ErrorPtr = std::unique_ptr<GError, ErrorDeleter>;
+
+GAppInfo* find_by_name(GList* apps, const std::string& name) {
+  for (GList* item = apps; item != nullptr; item = item->next) {
+    auto* app = G_APP_INFO(item->data);
+    const char* app_name = g_app_info_get_name(app);
+    if (app_name != nullptr && name == app_name) return app;
+  }
+  return nullptr;
+}
+
+class DesktopAppLauncher final : public AppLauncher {
+ public:
+  std::optional<std::string> launch(const std::string& name) override {
+    AppInfoList apps(g_app_info_get_all());
+    GAppInfo* app = find_by_name(apps.get(), name);
+    if (app == nullptr) {
+      // `open -a` reports a missing application itself and the command still succeeds.
+      std::cerr << "Unable to find application named '" << name << "'" << std::endl;
+      return std::nullopt;
+    }
+    // GIO double-forks the child, so nothing is left to reap and no main loop is needed.
+    GError* raw_error = nullptr;
+    if (!g_app_info_launch(app, nullptr, nullptr, &raw_error)) {
+      ErrorPtr error(raw_error);
+      return std::string(error ? error->message : "unknown error");
+    }
+    return std::nullopt;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<AppLauncher> make_desktop_app_launcher() {
+  return std::make_unique<DesktopAppLauncher>();
+}
+
+}  // namespace quenbry

@@ -1,0 +1,347 @@
+#include "platform/gtk/gtk_shell.h"
+
+#include <gdk/gdkx.h>
+#include <glib-unix.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "assets/serve.h"
+
+namespace quenbry::gtk {
+namespace {
+
+constexpr const char* kChromeCss = R"CSS(
+window.quenbry-transparent, window.quenbry-transparent > * { background-color: transparent; }
+headerbar.quenbry-overlay {
+  background: transparent; border: none; box-shadow: none; min-height: 0; padding: 6px 10px;
+}
+)CSS";
+
+void install_chrome_css() {
+  GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
+  gtk_css_provider_load_from_data(css.get(), kChromeCss, -1, nullptr);
+  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css.get()),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+void install_window_icon(std::span<const std::uint8_t> rgba) {
+  GObjectPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_data(rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, 32,
+                                                      32, 32 * 4, nullptr, nullptr));
+  gtk_window_set_default_icon(icon.get());
+}
+
+guint32 server_time(GtkWindow* window) {
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
+  if (gdk_window && GDK_IS_X11_WINDOW(gdk_window)) return gdk_x11_get_server_time(gdk_window);
+  return GDK_CURRENT_TIME;
+}
+
+gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* window = static_cast<ShellWindow*>(data);
+  bool keep_open = false;
+  window->shell->on_close_requested(*window, keep_open);
+  return keep_open;
+}
+
+void on_destroy(GtkWidget*, gpointer data) {
+  auto* window = static_cast<ShellWindow*>(data);
+  window->shell->on_destroyed(*window);
+}
+
+// Ctrl+Q stands for the application menu's Quit, Ctrl+W for Close Window.
+gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data) {
+  auto* window = static_cast<ShellWindow*>(data);
+  if ((event->state & gtk_accelerator_get_default_mod_mask()) != GDK_CONTROL_MASK) return FALSE;
+  guint key = gdk_keyval_to_lower(event->keyval);
+  if (key == GDK_KEY_q) {
+    window->shell->quit();
+    return TRUE;
+  }
+  if (key == GDK_KEY_w) {
+    gtk_window_close(GTK_WINDOW(widget));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+gboolean on_exit_signal(gpointer data) {
+  static_cast<GtkShell*>(data)->request_exit();
+  return G_SOURCE_CONTINUE;
+}
+
+GtkWidget* overlay_title_bar() {
+  GtkWidget* header = gtk_header_bar_new();
+  gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(header), TRUE);
+  gtk_header_bar_set_decoration_layout(GTK_HEADER_BAR(header), "close,minimize,maximize:");
+  gtk_style_context_add_class(gtk_widget_get_style_context(header), "quenbry-overlay");
+  gtk_widget_set_halign(header, GTK_ALIGN_START);
+  gtk_widget_set_valign(header, GTK_ALIGN_START);
+  return header;
+}
+
+}  // namespace
+
+GtkShell::GtkShell(AppContext context, AppHooks hooks)
+    : context_(std::move(context)), hooks_(std::move(hooks)) {
+  g_set_prgname("quenbry");
+  g_set_application_name(std::string(context_.identity.product_name).c_str());
+  if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the display");
+
+  install_chrome_css();
+  install_window_icon(context_.window_icon_rgba);
+
+  web_context_ = webkit_web_context_get_default();
+  register_shell_scheme(web_context_, context_);
+  const char* automation = std::getenv("QUENBRY_AUTOMATION");
+  automation_ = automation && std::string_view(automation) == "1";
+  if (automation_) enable_automation(*this, web_context_);
+
+  loop_ = g_main_loop_new(nullptr, FALSE);
+  g_unix_signal_add(SIGINT, on_exit_signal, this);
+  g_unix_signal_add(SIGTERM, on_exit_signal, this);
+}
+
+GtkShell::~GtkShell() {
+  for (auto& [label, window] : windows_) {
+    g_signal_handlers_disconnect_by_data(window->window, window.get());
+    if (window->content) g_signal_handlers_disconnect_by_data(window->content, window.get());
+    gtk_widget_destroy(GTK_WIDGET(window->window));
+  }
+  if (loop_) g_main_loop_unref(loop_);
+}
+
+void GtkShell::run() {
+  g_idle_add_full(
+      G_PRIORITY_HIGH,
+      [](gpointer data) -> gboolean {
+        static_cast<GtkShell*>(data)->on_ready();
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+  g_main_loop_run(loop_);
+  if (setup_error_) throw std::runtime_error("setting up the application failed: " + *setup_error_);
+  if (hooks_.run_event) hooks_.run_event(*this, RunEvent::kExit);
+}
+
+void GtkShell::on_ready() {
+  try {
+    open_window(context_.main_window.window, &context_.main_window);
+  } catch (const std::exception& e) {
+    setup_error_ = e.what();
+    g_main_loop_quit(loop_);
+    return;
+  }
+  if (hooks_.setup) hooks_.setup(*this);
+  if (hooks_.run_event) hooks_.run_event(*this, RunEvent::kReady);
+}
+
+void GtkShell::request_exit() {
+  if (hooks_.run_event) hooks_.run_event(*this, RunEvent::kExitRequested);
+  exit_requested_ = true;
+  g_main_loop_quit(loop_);
+}
+
+void GtkShell::quit() { g_main_loop_quit(loop_); }
+
+ShellWindow* GtkShell::find(const std::string& label) {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+CommandReply GtkShell::handle_command(ShellWindow& sender, std::string command, nlohmann::json args) {
+  const gchar* uri = webkit_web_view_get_uri(sender.view);
+  CommandRequest request{sender.label, uri ? uri : "", std::move(command), std::move(args)};
+  if (!hooks_.command) return CommandReply::fail("no command handler");
+  return hooks_.command(*this, request);
+}
+
+void GtkShell::on_close_requested(ShellWindow& window, bool& keep_open) {
+  WindowEvent event{WindowEvent::Kind::kCloseRequested};
+  if (hooks_.window_event) hooks_.window_event(*this, window.label, event);
+  keep_open = event.prevent_default;
+}
+
+void GtkShell::on_destroyed(ShellWindow& window) {
+  std::string label = window.label;
+  if (window.content) g_signal_handlers_disconnect_by_data(window.content, &window);
+  auto owned = std::move(windows_[label]);
+  windows_.erase(label);
+  WindowEvent event{WindowEvent::Kind::kDestroyed};
+  if (hooks_.window_event) hooks_.window_event(*this, label, event);
+  // The last window gone asks the application to exit.
+  if (windows_.empty() && !exit_requested_) request_exit();
+}
+
+ShellWindow& GtkShell::open_window(const WindowSettings& s, const MainWindowConfig* main_config) {
+  auto record = std::make_unique<ShellWindow>();
+  ShellWindow& w = *record;
+  w.label = s.label;
+  w.shell = this;
+
+  GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  w.window = GTK_WINDOW(widget);
+  gtk_window_set_title(w.window, main_config ? main_config->title.c_str()
+                                             : std::string(context_.identity.product_name).c_str());
+  gtk_window_set_default_size(w.window, s.width, s.height);
+  gtk_window_set_decorated(w.window, s.decorations);
+  gtk_window_set_keep_above(w.window, s.always_on_top);
+  gtk_window_set_skip_taskbar_hint(w.window, s.skip_taskbar);
+  gtk_window_set_skip_pager_hint(w.window, s.skip_taskbar);
+  gtk_window_set_focus_on_map(w.window, s.focus);
+  gtk_window_set_resizable(w.window, main_config ? main_config->resizable : TRUE);
+  if (s.transparent) {
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget)))
+      gtk_widget_set_visual(widget, rgba);
+    gtk_widget_set_app_paintable(widget, TRUE);
+    gtk_style_context_add_class(gtk_widget_get_style_context(widget), "quenbry-transparent");
+  }
+  if (s.center) {
+    gtk_window_set_position(w.window, GTK_WIN_POS_CENTER);
+  } else if (s.x && s.y) {
+    gtk_window_move(w.window, *s.x, *s.y);
+  }
+
+  w.view = create_web_view(w, s.transparent);
+  GtkWidget* view = GTK_WIDGET(w.view);
+  if (main_config && main_config->overlay_title_bar && s.decorations) {
+    // An invisible title bar keeps the client-side frame; the buttons float over the page.
+    GtkWidget* no_title = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_widget_set_no_show_all(no_title, TRUE);
+    gtk_window_set_titlebar(w.window, no_title);
+    GtkWidget* overlay = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(overlay), view);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), overlay_title_bar());
+    gtk_container_add(GTK_CONTAINER(widget), overlay);
+  } else {
+    gtk_container_add(GTK_CONTAINER(widget), view);
+  }
+  if (main_config) gtk_widget_set_size_request(view, main_config->min_width, main_config->min_height);
+
+  g_signal_connect(widget, "delete-event", G_CALLBACK(on_delete_event), &w);
+  g_signal_connect(widget, "destroy", G_CALLBACK(on_destroy), &w);
+  g_signal_connect(widget, "key-press-event", G_CALLBACK(on_key_press), &w);
+
+  std::string uri = std::string(kShellOrigin) + "/" + s.page;
+  webkit_web_view_load_uri(w.view, uri.c_str());
+  windows_[w.label] = std::move(record);
+  gtk_widget_show_all(widget);
+  return w;
+}
+
+WindowError GtkShell::create(const WindowSettings& settings) {
+  if (find(settings.label)) return "a window with label `" + settings.label + "` already exists";
+  try {
+    open_window(settings, nullptr);
+  } catch (const std::exception& e) {
+    return std::string("failed to create window: ") + e.what();
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> GtkShell::labels() {
+  std::vector<std::string> out;
+  for (const auto& [label, window] : windows_) out.push_back(label);
+  return out;
+}
+
+namespace {
+std::string no_window(const std::string& label) { return "window not found: " + label; }
+}  // namespace
+
+WindowError GtkShell::show(const std::string& label) {
+  ShellWindow* w = find(label);
+  if (!w) return no_window(label);
+  gtk_widget_show(GTK_WIDGET(w->window));
+  return std::nullopt;
+}
+
+WindowError GtkShell::focus(const std::string& label) {
+  ShellWindow* w = find(label);
+  if (!w) return no_window(label);
+  gtk_window_present_with_time(w->window, server_time(w->window));
+  gtk_widget_grab_focus(GTK_WIDGET(w->view));
+  return std::nullopt;
+}
+
+WindowError GtkShell::hide(const std::string& label) {
+  ShellWindow* w = find(label);
+  if (!w) return no_window(label);
+  gtk_widget_hide(GTK_WIDGET(w->window));
+  return std::nullopt;
+}
+
+WindowError GtkShell::close(const std::string& label) {
+  ShellWindow* w = find(label);
+  if (!w) return no_window(label);
+  // Later, so that a page closing its own window gets its answer first.
+  g_idle_add(
+      [](gpointer data) -> gboolean {
+        auto* request = static_cast<std::pair<GtkShell*, std::string>*>(data);
+        if (ShellWindow* target = request->first->find(request->second))
+          gtk_window_close(target->window);
+        delete request;
+        return G_SOURCE_REMOVE;
+      },
+      new std::pair<GtkShell*, std::string>(this, label));
+  return std::nullopt;
+}
+
+WindowError GtkShell::start_dragging(const std::string& label) {
+  ShellWindow* w = find(label);
+  if (!w) return no_window(label);
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(w->window)));
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return std::string("no pointer device");
+  gint x = 0, y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  gtk_window_begin_move_drag(w->window, 1, x, y, GDK_CURRENT_TIME);
+  return std::nullopt;
+}
+
+WindowError GtkShell::toggle_maximize(const std::string& label) {
+  ShellWindow* w = find(label);
+  if (!w) return no_window(label);
+  if (gtk_window_is_maximized(w->window)) {
+    gtk_window_unmaximize(w->window);
+  } else {
+    gtk_window_maximize(w->window);
+  }
+  return std::nullopt;
+}
+
+WindowError GtkShell::set_always_on_top(const std::string& label, bool value) {
+  ShellWindow* w = find(label);
+  if (!w) return no_window(label);
+  gtk_window_set_keep_above(w->window, value);
+  return std::nullopt;
+}
+
+WindowError GtkShell::set_position(const std::string& label, int x, int y) {
+  ShellWindow* w = find(label);
+  if (!w) return no_window(label);
+  gtk_window_move(w->window, x, y);
+  return std::nullopt;
+}
+
+WebKitWebView* GtkShell::view_for_automation() {
+  if (!automation_gave_main_) {
+    automation_gave_main_ = true;
+    if (ShellWindow* main = find(context_.main_window.window.label)) return main->view;
+  }
+  WindowSettings settings;
+  settings.label = "automation-" + std::to_string(++automation_windows_);
+  settings.page = "index.html";
+  return open_window(settings, nullptr).view;
+}
+
+}  // namespace quenbry::gtk
+
+namespace quenbry {
+
+std::unique_ptr<Application> build_application(AppContext context, AppHooks hooks) {
+  return std::make_unique<gtk::GtkShell>(std::move(context), std::move(hooks));
+}
+
+}  // namespace quenbry

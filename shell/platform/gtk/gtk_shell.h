@@ -1,0 +1,95 @@
+#pragma once
+// The GTK 3 + WebKitGTK implementation of the application and its windows.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/application.h"
+#include "platform/gtk/gobject_ptr.h"
+
+namespace quenbry::gtk {
+
+class GtkShell;
+
+struct ShellWindow {
+  std::string label;
+  GtkWindow* window = nullptr;  // owned by GTK as a toplevel
+  WebKitWebView* view = nullptr;
+  WebKitUserContentManager* content = nullptr;
+  GtkShell* shell = nullptr;
+};
+
+class GtkUrlOpener final : public UrlOpener {
+ public:
+  WindowError open_url(const std::string& url) override;
+  WindowError reveal(const std::string& path) override;
+};
+
+class GtkShell final : public Application, public WindowService {
+ public:
+  GtkShell(AppContext context, AppHooks hooks);
+  ~GtkShell() override;
+
+  StateRegistry& state() override { return state_; }
+  WindowService& windows() override { return *this; }
+  UrlOpener& opener() override { return opener_; }
+  void run() override;
+
+  WindowError create(const WindowSettings& settings) override;
+  std::vector<std::string> labels() override;
+  WindowError show(const std::string& label) override;
+  WindowError focus(const std::string& label) override;
+  WindowError hide(const std::string& label) override;
+  WindowError close(const std::string& label) override;
+  WindowError start_dragging(const std::string& label) override;
+  WindowError toggle_maximize(const std::string& label) override;
+  WindowError set_always_on_top(const std::string& label, bool value) override;
+  WindowError set_position(const std::string& label, int x, int y) override;
+
+  // Application events.
+  void request_exit();  // the exit-requested event, then the loop ends
+  void quit();          // ends the loop with the final exit event only
+
+  // Pieces of the platform layer call back into these.
+  ShellWindow* find(const std::string& label);
+  CommandReply handle_command(ShellWindow& sender, std::string command, nlohmann::json args);
+  void on_close_requested(ShellWindow& window, bool& keep_open);
+  void on_destroyed(ShellWindow& window);
+  const AppContext& context() const { return context_; }
+  bool automation_enabled() const { return automation_; }
+  WebKitWebContext* web_context() const { return web_context_; }
+  // A window for a browsing context that a WebDriver session asks for.
+  WebKitWebView* view_for_automation();
+
+ private:
+  ShellWindow& open_window(const WindowSettings& settings, const MainWindowConfig* main_config);
+  void on_ready();
+
+  AppContext context_;
+  AppHooks hooks_;
+  StateRegistry state_;
+  GtkUrlOpener opener_;
+  WebKitWebContext* web_context_ = nullptr;  // the default context, not owned
+  GMainLoop* loop_ = nullptr;
+  bool automation_ = false;
+  bool exit_requested_ = false;
+  bool automation_gave_main_ = false;
+  int automation_windows_ = 0;
+  std::optional<std::string> setup_error_;
+  std::map<std::string, std::unique_ptr<ShellWindow>> windows_;
+};
+
+// web_view.cpp: a web view of ours, with the bridge, the channel and the navigation lock.
+WebKitWebView* create_web_view(ShellWindow& window, bool transparent);
+
+// scheme.cpp: the shell's own origin.
+void register_shell_scheme(WebKitWebContext* context, const AppContext& app);
+
+// automation.cpp: WebDriver sessions, only when asked for by the environment.
+void enable_automation(GtkShell& shell, WebKitWebContext* context);
+
+}  // namespace quenbry::gtk
