@@ -91,7 +91,12 @@ std::string script_hash(const std::vector<std::uint8_t>& bytes) {
 std::uint32_t path_hash(std::uint32_t seed, const std::string& s) {
   std::uint32_t h = 2166136261u ^ seed;
   for (unsigned char c : s) h = (h ^ c) * 16777619u;
-  return h;
+  // FNV's low bits depend only on the seed's low bits: mix before masking.
+  h ^= h >> 16;
+  h *= 0x85ebca6bu;
+  h ^= h >> 13;
+  h *= 0xc2b2ae35u;
+  return h ^ (h >> 16);
 }
 
 std::string cpp_string(const std::string& s) {
@@ -157,6 +162,7 @@ void generate(const fs::path& dist, const fs::path& resources, const fs::path& o
   std::uint32_t seed = 0;
   std::vector<int> table;
   for (;; ++seed) {
+    if (seed > 1000000) throw std::runtime_error("no perfect hash seed found");
     table.assign(slots, -1);
     bool clash = false;
     for (std::size_t i = 0; i < entries.size() && !clash; ++i) {
@@ -200,7 +206,11 @@ void generate(const fs::path& dist, const fs::path& resources, const fs::path& o
 constexpr std::uint32_t path_hash(std::string_view s) {
   std::uint32_t h = 2166136261u ^ kSeed;
   for (unsigned char c : s) h = (h ^ c) * 16777619u;
-  return h;
+  h ^= h >> 16;
+  h *= 0x85ebca6bu;
+  h ^= h >> 13;
+  h *= 0xc2b2ae35u;
+  return h ^ (h >> 16);
 }
 
 }  // namespace

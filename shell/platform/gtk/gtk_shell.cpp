@@ -14,9 +14,20 @@ namespace {
 
 constexpr const char* kChromeCss = R"CSS(
 window.quenbry-transparent, window.quenbry-transparent > * { background-color: transparent; }
-headerbar.quenbry-overlay {
-  background: transparent; border: none; box-shadow: none; min-height: 0; padding: 6px 10px;
+window.quenbry-transparent decoration {
+  background: transparent; border: none; border-radius: 12px;
+  box-shadow: 0 4px 14px 1px rgba(0, 0, 0, 0.45);
 }
+headerbar.quenbry-overlay {
+  background: transparent; border: none; box-shadow: none; min-height: 0; padding: 10px 0 0 10px;
+}
+headerbar.quenbry-overlay button.titlebutton {
+  min-width: 0; min-height: 0; padding: 0; margin: 0 4px 0 0; border-radius: 50%;
+  background: rgba(255, 255, 255, 0.10); border: none; box-shadow: none; color: rgba(255, 255, 255, 0.7);
+  -gtk-icon-transform: scale(0.65);
+}
+headerbar.quenbry-overlay button.titlebutton:hover { background: rgba(255, 255, 255, 0.22); color: white; }
+headerbar.quenbry-overlay .left { border-spacing: 0; }
 )CSS";
 
 void install_chrome_css() {

@@ -1,0 +1,107 @@
+// Checks the table that the build generated from the real page build and resources.
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+#include "app/context.h"
+#include "assets/asset_bytes.h"
+#include "assets/asset_table.h"
+#include "assets/serve.h"
+
+namespace quenbry {
+namespace {
+
+std::string text_of(std::string_view key) {
+  auto bytes = embedded_asset_lookup()(key);
+  EXPECT_TRUE(bytes) << key;
+  if (!bytes) return {};
+  auto b = bytes->bytes();
+  return {b.begin(), b.end()};
+}
+
+TEST(AssetTable, HoldsTheFifteenFilesUnderTheirPaths) {
+  std::set<std::string> fixed, generated;
+  for (const auto& asset : embedded_assets()) {
+    std::string path(asset.path);
+    (path.starts_with("/assets/") ? generated : fixed).insert(path);
+    EXPECT_EQ(find_embedded_asset(asset.path), &asset);
+    auto decoded = decode_asset(asset);
+    ASSERT_TRUE(decoded) << path;
+    EXPECT_EQ(decoded->bytes().size(), asset.size) << path;
+  }
+  EXPECT_EQ(fixed, (std::set<std::string>{"/index.html", "/widget.html", "/fonts/jetbrains-mono-400.woff2",
+                                          "/fonts/jetbrains-mono-500.woff2", "/fonts/jetbrains-mono-700.woff2",
+                                          "/liquid-loop.mp4", "/liquid-poster.png", "/icons.svg",
+                                          "/favicon.svg"}));
+  std::set<std::string> bases;
+  const std::regex name(R"(/assets/(index|widget|shared|window)-[A-Za-z0-9_-]{8}\.(js|css))");
+  for (const auto& path : generated) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(path, m, name)) << path;
+    bases.insert(m[1].str() + "." + m[2].str());
+  }
+  EXPECT_EQ(bases, (std::set<std::string>{"index.js", "widget.js", "shared.js", "window.js", "index.css",
+                                          "widget.css"}));
+  EXPECT_EQ(find_embedded_asset("/nothing"), nullptr);
+  EXPECT_EQ(find_embedded_asset("index.html"), nullptr);
+}
+
+TEST(AssetTable, ScriptHashesAreThoseOfTheEmbeddedScriptsInOrder) {
+  auto hashes = embedded_script_hashes();
+  ASSERT_EQ(hashes.size(), 4u);
+  const char* order[] = {"widget", "index", "shared", "window"};
+  for (int i = 0; i < 4; ++i) {
+    const EmbeddedAsset* script = nullptr;
+    for (const auto& asset : embedded_assets())
+      if (asset.path.starts_with(std::string("/assets/") + order[i] + "-") && asset.path.ends_with(".js"))
+        script = &asset;
+    ASSERT_NE(script, nullptr) << order[i];
+    auto bytes = decode_asset(*script);
+    gchar* hex = g_compute_checksum_for_data(G_CHECKSUM_SHA256, bytes->bytes().data(), bytes->bytes().size());
+    GChecksum* sum = g_checksum_new(G_CHECKSUM_SHA256);
+    g_checksum_update(sum, bytes->bytes().data(), bytes->bytes().size());
+    guint8 digest[32];
+    gsize len = 32;
+    g_checksum_get_digest(sum, digest, &len);
+    gchar* b64 = g_base64_encode(digest, len);
+    EXPECT_EQ(hashes[i], std::string("'sha256-") + b64 + "'") << order[i];
+    g_free(b64);
+    g_free(hex);
+    g_checksum_free(sum);
+  }
+}
+
+TEST(AssetTable, DocumentsReferenceTheEmbeddedNames) {
+  std::string index = text_of("/index.html"), widget = text_of("/widget.html");
+  for (const auto& asset : embedded_assets()) {
+    std::string path(asset.path);
+    if (!path.starts_with("/assets/")) continue;
+    bool dashboard_file = path.starts_with("/assets/index-") || path.starts_with("/assets/shared-");
+    bool widget_file = path.starts_with("/assets/widget-") || path.starts_with("/assets/shared-") ||
+                       path.starts_with("/assets/window-");
+    if (dashboard_file) EXPECT_NE(index.find(path), std::string::npos) << path;
+    if (widget_file) EXPECT_NE(widget.find(path), std::string::npos) << path;
+  }
+  EXPECT_NE(index.find("<title>AI Compute &amp; Log Dashboard</title>"), std::string::npos);
+  EXPECT_NE(widget.find("<title>Sorvane Widget</title>"), std::string::npos);
+  EXPECT_EQ(index.find("<script>"), std::string::npos);  // no inline scripts
+}
+
+TEST(AssetTable, ContextCarriesPolicyWithTheFourHashesAndTheIcon) {
+  AppContext context = build_app_context();
+  for (auto hash : embedded_script_hashes())
+    EXPECT_NE(context.content_security_policy.find(hash), std::string::npos);
+  EXPECT_EQ(context.window_icon_rgba.size(), 4096u);
+  EXPECT_EQ(context.main_window.window.label, "main");
+  EXPECT_EQ(context.main_window.window.width, 860);
+  EXPECT_EQ(context.main_window.window.height, 470);
+  ServedAsset fonts = serve_asset("quenbry://localhost/fonts/jetbrains-mono-400.woff2", context.assets,
+                                  context.content_security_policy);
+  EXPECT_EQ(fonts.content_type, "application/font-woff");
+  EXPECT_FALSE(fonts.content_security_policy);
+}
+
+}  // namespace
+}  // namespace quenbry

@@ -1,0 +1,173 @@
+#include "commands/command_router.h"
+
+#include <gtest/gtest.h>
+
+#include "permissions/permissions.h"
+#include "platform/app_launcher.h"
+
+namespace quenbry {
+namespace {
+
+using nlohmann::json;
+
+// Records every call that reaches a handler.
+class RecordingServices : public WindowService, public UrlOpener, public AppLauncher {
+ public:
+  std::vector<std::string> calls;
+  std::optional<WindowSettings> created;
+  std::vector<std::string> open_labels{"main"};
+
+  WindowError create(const WindowSettings& s) override {
+    calls.push_back("create " + s.label);
+    created = s;
+    return std::nullopt;
+  }
+  std::vector<std::string> labels() override {
+    calls.push_back("list");
+    return open_labels;
+  }
+  WindowError show(const std::string& l) override { return record("show", l); }
+  WindowError focus(const std::string& l) override { return record("focus", l); }
+  WindowError hide(const std::string& l) override { return record("hide", l); }
+  WindowError close(const std::string& l) override { return record("close", l); }
+  WindowError start_dragging(const std::string& l) override { return record("drag", l); }
+  WindowError toggle_maximize(const std::string& l) override { return record("maximize", l); }
+  WindowError set_always_on_top(const std::string& l, bool v) override {
+    return record(v ? "above" : "not-above", l);
+  }
+  WindowError set_position(const std::string& l, int x, int y) override {
+    return record("move " + std::to_string(x) + "," + std::to_string(y), l);
+  }
+  WindowError open_url(const std::string& url) override { return record("open", url); }
+  WindowError reveal(const std::string& path) override { return record("reveal", path); }
+  std::optional<std::string> launch(const std::string& name) override {
+    calls.push_back("launch " + name);
+    return std::nullopt;
+  }
+
+ private:
+  WindowError record(const std::string& what, const std::string& target) {
+    calls.push_back(what + " " + target);
+    return std::nullopt;
+  }
+};
+
+constexpr const char* kOwnPage = "quenbry://localhost/index.html";
+
+CommandReply send(RecordingServices& s, std::string label, std::string uri, std::string cmd, json args) {
+  CommandServices services{s, s, s};
+  return dispatch_command({std::move(label), std::move(uri), std::move(cmd), std::move(args)}, services);
+}
+
+TEST(Permissions, LabelsAndOrigins) {
+  EXPECT_TRUE(label_has_permission_set("main"));
+  EXPECT_TRUE(label_has_permission_set("widget-codex"));
+  EXPECT_TRUE(label_has_permission_set("widget-"));
+  for (const char* label : {"Main", "main2", "mainwindow", "Widget-codex", "other", ""})
+    EXPECT_FALSE(label_has_permission_set(label)) << label;
+
+  EXPECT_TRUE(is_own_origin("quenbry://localhost"));
+  EXPECT_TRUE(is_own_origin("quenbry://localhost/widget.html?orb=x"));
+  for (const char* uri : {"quenbry://localhost.evil.com/", "quenbry://localhostx", "http://localhost/",
+                          "https://example.com/", "about:blank", ""})
+    EXPECT_FALSE(is_own_origin(uri)) << uri;
+}
+
+TEST(CommandRouter, RefusedRequestsNeverReachAHandler) {
+  struct Case {
+    const char* label;
+    const char* uri;
+    const char* cmd;
+    json args;
+  };
+  const Case refused[] = {
+      {"other", kOwnPage, "window:create", {{"label", "widget-x"}, {"url", "widget.html"}}},
+      {"Main", kOwnPage, "window:list", json::object()},
+      {"main", "https://evil.example/", "window:list", json::object()},
+      {"main", "https://evil.example/", "open_provider_app", {{"provider", "claude"}}},
+      {"main", kOwnPage, "opener:open_url", {{"url", "ftp://example.com/file"}}},
+      {"main", kOwnPage, "opener:open_url", {{"url", "file:///etc/passwd"}}},
+      {"main", kOwnPage, "window:eval", json::object()},
+      {"main", kOwnPage, "plugin:fs|read", json::object()},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(std::string(c.label) + " " + c.uri + " " + c.cmd);
+    RecordingServices s;
+    CommandReply reply = send(s, c.label, c.uri, c.cmd, c.args);
+    EXPECT_TRUE(reply.failed());
+    EXPECT_TRUE(s.calls.empty());
+  }
+}
+
+TEST(CommandRouter, AllowedRequestsReachTheirHandlers) {
+  RecordingServices s;
+  EXPECT_FALSE(send(s, "widget-codex", "quenbry://localhost/widget.html?orb=codex", "window:create",
+                    {{"label", "widget-claude"}, {"url", "widget.html?orb=claude"}})
+                   .failed());
+  auto list = send(s, "main", kOwnPage, "window:list", json::object());
+  EXPECT_EQ(list.value, json::array({"main"}));
+  // Operations on the current window default to the sender's own label.
+  EXPECT_FALSE(send(s, "widget-codex", kOwnPage, "window:start_dragging", json::object()).failed());
+  EXPECT_FALSE(send(s, "widget-codex", kOwnPage, "window:close", {{"label", "widget-codex"}}).failed());
+  EXPECT_FALSE(send(s, "main", kOwnPage, "window:set_position", {{"label", "main"}, {"x", 3}, {"y", -4}}).failed());
+  EXPECT_FALSE(send(s, "main", kOwnPage, "opener:open_url", {{"url", "mailto:a@b.c"}}).failed());
+  // Any label may run the program's own command.
+  EXPECT_FALSE(send(s, "other", kOwnPage, "open_provider_app", {{"provider", "codex"}}).failed());
+  EXPECT_EQ(s.calls, (std::vector<std::string>{"create widget-claude", "list", "drag widget-codex",
+                                               "close widget-codex", "move 3,-4 main",
+                                               "open mailto:a@b.c", "launch Codex"}));
+}
+
+TEST(CommandRouter, CreateTakesEverySetting) {
+  RecordingServices s;
+  json args = {{"label", "widget-codex"}, {"url", "widget.html?orb=codex"}, {"width", 240},
+               {"height", 300}, {"decorations", false}, {"transparent", true}, {"shadow", false},
+               {"alwaysOnTop", true}, {"skipTaskbar", true}, {"focus", false}, {"center", false},
+               {"x", 1514}, {"y", 262}};
+  ASSERT_FALSE(send(s, "main", kOwnPage, "window:create", args).failed());
+  const WindowSettings& w = *s.created;
+  EXPECT_EQ(w.page, "widget.html?orb=codex");
+  EXPECT_EQ(std::tie(w.width, w.height), std::make_tuple(240, 300));
+  EXPECT_FALSE(w.decorations);
+  EXPECT_TRUE(w.transparent);
+  EXPECT_FALSE(w.shadow);
+  EXPECT_TRUE(w.always_on_top);
+  EXPECT_TRUE(w.skip_taskbar);
+  EXPECT_FALSE(w.focus);
+  EXPECT_FALSE(w.center);
+  EXPECT_EQ(w.x, 1514);
+  EXPECT_EQ(w.y, 262);
+}
+
+TEST(CommandRouter, UntrustedArgumentsAnswerErrors) {
+  const json bad[] = {
+      "not an object",
+      json::array({1, 2}),
+      {{"url", "widget.html"}},                                          // no label
+      {{"label", 42}, {"url", "widget.html"}},                           // wrong type
+      {{"label", "widget-x"}},                                           // no page
+      {{"label", "widget x"}, {"url", "widget.html"}},                   // label characters
+      {{"label", std::string(10000, 'a')}, {"url", "widget.html"}},      // huge label
+      {{"label", "widget-x"}, {"url", "https://evil.example/"}},         // another origin
+      {{"label", "widget-x"}, {"url", "//evil.example/x"}},              // scheme-relative
+      {{"label", "widget-x"}, {"url", "javascript:alert(1)"}},           // not a page
+      {{"label", "widget-x"}, {"url", "widget.html"}, {"width", 1e300}}, // out of range
+      {{"label", "widget-x"}, {"url", "widget.html"}, {"width", -5}},
+      {{"label", "widget-x"}, {"url", "widget.html"}, {"focus", "yes"}},
+      {{"label", "widget-x"}, {"url", "widget.html"}, {"x", "10"}},
+  };
+  for (const auto& args : bad) {
+    SCOPED_TRACE(args.dump().substr(0, 80));
+    RecordingServices s;
+    CommandReply reply = send(s, "main", kOwnPage, "window:create", args);
+    EXPECT_TRUE(reply.failed());
+    EXPECT_TRUE(s.calls.empty());
+  }
+  RecordingServices s;
+  EXPECT_TRUE(send(s, "main", kOwnPage, "window:set_position", {{"x", 1}}).failed());
+  EXPECT_TRUE(send(s, "main", kOwnPage, "window:show", {{"label", json::object()}}).failed());
+  EXPECT_TRUE(s.calls.empty());
+}
+
+}  // namespace
+}  // namespace quenbry
