@@ -336,6 +336,11 @@ WindowError GtkShell::set_position(const std::string& label, int x, int y) {
   return std::nullopt;
 }
 
+WebKitWebView* GtkShell::process_host_view() {
+  ShellWindow* main = find(context_.main_window.window.label);
+  return main ? main->view : nullptr;
+}
+
 WebKitWebView* GtkShell::view_for_automation() {
   if (!automation_gave_main_) {
     automation_gave_main_ = true;

@@ -62,6 +62,8 @@ class GtkShell final : public Application, public WindowService {
   const AppContext& context() const { return context_; }
   bool automation_enabled() const { return automation_; }
   WebKitWebContext* web_context() const { return web_context_; }
+  // The view whose web process new views join (the dashboard's), if it exists.
+  WebKitWebView* process_host_view();
   // A window for a browsing context that a WebDriver session asks for.
   WebKitWebView* view_for_automation();
 

@@ -109,10 +109,12 @@ WebKitWebView* create_web_view(ShellWindow& window, bool transparent) {
   webkit_settings_set_media_playback_requires_user_gesture(settings.get(), FALSE);
 
   GtkShell& shell = *window.shell;
+  // Widgets share the dashboard's web process: one engine instead of one per window.
+  WebKitWebView* related = shell.process_host_view();
   auto* view = WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context(), "user-content-manager", content,
       "settings", settings.get(), "is-controlled-by-automation", shell.automation_enabled() ? TRUE : FALSE,
-      nullptr));
+      related ? "related-view" : nullptr, related, nullptr));
   g_object_unref(content);  // the view holds it
 
   if (transparent) {
