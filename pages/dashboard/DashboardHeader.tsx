@@ -40,7 +40,7 @@ export function DashboardHeader({ connected, onOpenSettings }: DashboardHeaderPr
       <div class="popover-status-badge">
         <span class={`status-led ${connected ? 'live' : 'offline'}`} />
         <span class="status-text">{connected ? 'LIVE_SYNC' : 'OFFLINE'}</span>
-        <button class="settings-icon-btn" title="Settings" aria-label="Settings" onClick={onOpenSettings}>
+        <button class="settings-icon-btn" aria-label="Settings" onClick={onOpenSettings}>
           <GearIcon />
         </button>
       </div>

@@ -12,7 +12,7 @@ export function WidgetContextMenu({ position, onOpenDashboard, onCloseWidget }: 
       class="widget-context-menu"
       style={{ left: `${position.x}px`, top: `${position.y}px` }}
       // A press here is meant for a menu item: it must neither drag nor close the menu.
-      
+      onMouseDown={(event) => event.stopPropagation()}
     >
       {/* Its click goes on to the page-wide rule, which closes the menu. */}
       <button type="button" onClick={onOpenDashboard}>

@@ -8,17 +8,20 @@ type ShellOptions = Parameters<typeof fakeShell>[0];
 
 function mount(providerKey: string, shellOptions: ShellOptions = {}) {
   const { shell, calls } = fakeShell(shellOptions);
-  const view = render(<WidgetView providerKey={providerKey} shell={shell} stream={{ EventSource: FakeEventSource }} />);
+  const view = render(
+    <WidgetView providerKey={providerKey} shell={shell} stream={{ EventSource: FakeEventSource }} />,
+  );
   const $ = (selector: string) => view.container.querySelector<HTMLElement>(selector);
   const $$ = (selector: string) => [...view.container.querySelectorAll<HTMLElement>(selector)].map((el) => el.textContent);
   return { calls, $, $$, container: $('.widget-container')!, orb: $('.orb-glass')! };
 }
 
 /** Lets the fake shell's promise chains run to their end. */
-const settle = () => act(() => vi.advanceTimersByTimeAsync(0));
-const tick = () => act(() => vi.advanceTimersByTime(1000));
+const settle = () => act(async () => void (await vi.advanceTimersByTimeAsync(0)));
+const tick = () => act(() => void vi.advanceTimersByTime(1000));
 const send = (snapshot: UsageSnapshot) => act(() => FakeEventSource.latest.message(snapshot));
-const press = (target: Element, init: MouseEventInit = {}) => fireEvent.mouseDown(target, { button: 0, detail: 1, ...init });
+const press = (target: Element, init: MouseEventInit = {}) =>
+  fireEvent.mouseDown(target, { button: 0, detail: 1, ...init });
 const openMenu = (target: Element, x = 40, y = 40) => fireEvent.contextMenu(target, { clientX: x, clientY: y });
 
 const used = (overrides: Partial<Record<keyof UsageSnapshot, object>> = {}): UsageSnapshot => ({
@@ -32,15 +35,18 @@ beforeEach(() => {
   FakeEventSource.reset();
   (window as unknown as { happyDOM: { setViewport(v: object): void } }).happyDOM.setViewport({ width: 240, height: 300 });
 });
-afterEach(() => vi.useRealTimers());
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
 
 describe('WidgetView: the orb', () => {
   it.each([
-    { key: 'claude', title: 'CLAUDE', captions: ['CLAUDE REMAINING 75%', 'WEEKLY REMAINING 40%'], small: ['00:00:00'] },
+    { key: 'claude', title: 'CLAUDE', captions: ['CLAUDE REMAINING 75%', 'WEEKLY REMAINING 40%'] },
     { key: 'codex', title: 'CODEX', captions: ['CODEX REMAINING 60%'], small: [] },
-    { key: 'antigravity', title: 'ANTIGRAVITY', captions: ['GEMINI REMAINING 30%', 'CLAUDE REMAINING 90%'], small: ['00:00:00'] },
-    { key: 'gemini', title: 'CLAUDE', captions: ['CLAUDE REMAINING 75%', 'WEEKLY REMAINING 40%'], small: ['00:00:00'] },
-  ])('draws $key as the $title orb from the live stream', ({ key, title, captions, small }) => {
+    { key: 'antigravity', title: 'ANTIGRAVITY', captions: ['GEMINI REMAINING 30%', 'CLAUDE REMAINING 90%'] },
+    { key: 'gemini', title: 'CLAUDE', captions: ['CLAUDE REMAINING 75%', 'WEEKLY REMAINING 40%'] },
+  ])('draws $key as the $title orb from the live stream', ({ key, title, captions, small = ['00:00:00'] }) => {
     const { $, $$ } = mount(key);
     expect($('.orb-title')!.textContent).toBe(title);
     expect($$('.orb-subtitle')).not.toEqual(captions);
@@ -54,7 +60,8 @@ describe('WidgetView: the orb', () => {
   it('counts down through the ticker from the latest snapshot', () => {
     const { $$ } = mount('antigravity');
     const now = Date.now();
-    send(used({ antigravity: { resetsAt: new Date(now + 90_000).toISOString(), resetsAt_secondary: new Date(now + 3_600_000).toISOString() } }));
+    const inMs = (ms: number) => new Date(now + ms).toISOString();
+    send(used({ antigravity: { resetsAt: inMs(90_000), resetsAt_secondary: inMs(3_600_000) } }));
     tick();
     expect([...$$('.orb-timer'), ...$$('.orb-timer-secondary')]).toEqual(['00:59:59', '00:01:29']);
     send(used());
@@ -67,23 +74,28 @@ describe('WidgetView: the orb', () => {
     send(used());
     act(() => FakeEventSource.latest.fail());
     expect(FakeEventSource.open).toHaveLength(0);
-    act(() => vi.advanceTimersByTime(3000));
+    act(() => void vi.advanceTimersByTime(3000));
     expect(FakeEventSource.open).toHaveLength(1);
     expect($$('.orb-subtitle')).toEqual(['CODEX REMAINING 60%']);
   });
 
   it.each([
-    { key: 'codex', snapshot: used({ codex: { reset_credits: 5 } }), small: ['↺ 5 LEFT'], offline: false },
-    { key: 'codex', snapshot: used({ codex: { reset_credits: 0 } }), small: ['↺ 0 LEFT'], offline: false },
-    { key: 'codex', snapshot: used({ codex: { reset_credits: null } }), small: [], offline: false },
-    { key: 'codex', snapshot: used(), small: [], offline: false },
-    { key: 'antigravity', snapshot: used({ antigravity: { available: false } }), small: ['00:00:00'], offline: true },
-    { key: 'antigravity', snapshot: used({ antigravity: { available: null } }), small: ['00:00:00'], offline: false },
-    { key: 'antigravity', snapshot: used({ antigravity: { available: 0 } }), small: ['00:00:00'], offline: false },
-    { key: 'antigravity', snapshot: used(), small: ['00:00:00'], offline: false },
+    { key: 'codex', case: 'credits 5', snapshot: used({ codex: { reset_credits: 5 } }), small: ['↺ 5 LEFT'], offline: false },
+    { key: 'codex', case: 'credits 0', snapshot: used({ codex: { reset_credits: 0 } }), small: ['↺ 0 LEFT'], offline: false },
+    { key: 'codex', case: 'credits null', snapshot: used({ codex: { reset_credits: null } }), small: [], offline: false },
+    { key: 'codex', case: 'no credits', snapshot: used(), small: [], offline: false },
+    { key: 'antigravity', case: 'available false', snapshot: used({ antigravity: { available: false } }), offline: true },
+    { key: 'antigravity', case: 'available null', snapshot: used({ antigravity: { available: null } }), offline: false },
+    { key: 'antigravity', case: 'available 0', snapshot: used({ antigravity: { available: 0 } }), offline: false },
+    { key: 'antigravity', case: 'no available', snapshot: used(), offline: false },
     // An unknown key borrows Claude's look only: no credits, never offline.
-    { key: 'gemini', snapshot: used({ antigravity: { available: false }, codex: { reset_credits: 5 } }), small: ['00:00:00'], offline: false },
-  ])('$key with $snapshot.codex.reset_credits credits, available $snapshot.antigravity.available', ({ key, snapshot, small, offline }) => {
+    {
+      key: 'gemini',
+      case: 'credits 5, available false',
+      snapshot: used({ antigravity: { available: false }, codex: { reset_credits: 5 } }),
+      offline: false,
+    },
+  ])('$key with $case', ({ key, snapshot, small = ['00:00:00'], offline }) => {
     const { $, $$ } = mount(key);
     send(snapshot);
     expect($$('.orb-timer-secondary')).toEqual(small);
@@ -122,7 +134,8 @@ describe('WidgetView: mouse input', () => {
 
   it('opens the menu clamped into the window and moves it on a second gesture', () => {
     const { $, orb } = mount('claude');
-    expect(fireEvent.contextMenu(orb, { clientX: 235, clientY: 295 })).toBe(false); // the engine's menu is suppressed
+    // false: the engine's own menu is suppressed.
+    expect(fireEvent.contextMenu(orb, { clientX: 235, clientY: 295 })).toBe(false);
     const menu = $('.widget-context-menu')!;
     expect([menu.style.left, menu.style.top]).toEqual(['64px', '210px']);
     openMenu(orb, 2, 3);

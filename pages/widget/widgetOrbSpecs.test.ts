@@ -6,7 +6,13 @@ const inSeconds = (seconds: number) => new Date(NOW + seconds * 1000).toISOStrin
 
 // Every field distinct, so a crossed or borrowed field shows up.
 const snapshot: UsageSnapshot = {
-  claude: { rate_limit_pct: 10, rate_limit_pct_secondary: 20, resetsAt: inSeconds(61), resetsAt_secondary: inSeconds(62) },
+  claude: {
+    rate_limit_pct: 10,
+    rate_limit_pct_secondary: 20,
+    resetsAt: inSeconds(61),
+    resetsAt_secondary: inSeconds(62),
+  },
+  // Codex fields it must ignore: it has no second quota.
   codex: { rate_limit_pct: 30, rate_limit_pct_secondary: 35, resetsAt: inSeconds(63), resetsAt_secondary: inSeconds(64) },
   antigravity: {
     rate_limit_pct: 40,
@@ -18,10 +24,20 @@ const snapshot: UsageSnapshot = {
 
 describe('widget orb rows', () => {
   it.each([
-    { key: 'claude', label: 'CLAUDE', data: { percentage: 90, secondaryPercentage: 80 }, timers: { timer: '00:01:01', secondaryTimer: '00:01:02' } },
+    {
+      key: 'claude',
+      label: 'CLAUDE',
+      data: { percentage: 90, secondaryPercentage: 80 },
+      timers: { timer: '00:01:01', secondaryTimer: '00:01:02' },
+    },
     { key: 'codex', label: 'CODEX', data: { percentage: 70 }, timers: { timer: '00:01:03' } },
     // Antigravity shows its Gemini quota (the record's secondary fields) first.
-    { key: 'antigravity', label: 'ANTIGRAVITY', data: { percentage: 50, secondaryPercentage: 60 }, timers: { timer: '03:01:06', secondaryTimer: '00:01:05' } },
+    {
+      key: 'antigravity',
+      label: 'ANTIGRAVITY',
+      data: { percentage: 50, secondaryPercentage: 60 },
+      timers: { timer: '03:01:06', secondaryTimer: '00:01:05' },
+    },
   ] as const)('$key reads its own fields', ({ key, label, data, timers }) => {
     const row = WIDGET_ORB_SPECS[key];
     expect(row.label).toBe(label);
@@ -42,7 +58,8 @@ describe('widget orb rows', () => {
       codex: { rate_limit_pct: 0 },
       antigravity: { rate_limit_pct: 0, rate_limit_pct_secondary: 0 },
     };
-    expect(WIDGET_ORB_SPECS.antigravity.getTimers(bare, NOW)).toStrictEqual({ timer: 'READY', secondaryTimer: 'READY' });
+    const ready = { timer: 'READY', secondaryTimer: 'READY' };
+    expect(WIDGET_ORB_SPECS.antigravity.getTimers(bare, NOW)).toStrictEqual(ready);
     expect(WIDGET_ORB_SPECS.codex.getTimers(bare, NOW)).toStrictEqual({ timer: 'READY' });
   });
 });

@@ -5,8 +5,8 @@ const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 describe('openDashboard', () => {
   it.each([
-    { name: 'shows then focuses a found dashboard', dashboard: true, fail: [], calls: ['findWindow:main', 'show:main', 'focus:main'] },
-    { name: 'does nothing more without a dashboard', dashboard: false, fail: [], calls: ['findWindow:main'] },
+    { name: 'shows then focuses a found dashboard', dashboard: true, calls: ['findWindow:main', 'show:main', 'focus:main'] },
+    { name: 'does nothing more without a dashboard', dashboard: false, calls: ['findWindow:main'] },
     { name: 'stops quietly when the lookup fails', dashboard: true, fail: ['findWindow:main'], calls: ['findWindow:main'] },
     { name: 'stops quietly when showing fails', dashboard: true, fail: ['show:main'], calls: ['findWindow:main', 'show:main'] },
   ])('$name', async ({ dashboard, fail, calls: expected }) => {

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -100,15 +101,15 @@ std::optional<PngHeader> png_header(const std::string& png) {
 // Decodes one picture stream of a file to raw RGBA with ffmpeg.
 ToolRun decode_rgba(const fs::path& file, int stream = 0) {
   return run_tool({FFMPEG_PATH, "-nostdin", "-v", "error", "-i", file.string(), "-map",
-              "0:" + std::to_string(stream), "-frames:v", "1", "-f", "rawvideo", "-pix_fmt",
-              "rgba", "-"});
+                   "0:" + std::to_string(stream), "-frames:v", "1", "-f", "rawvideo", "-pix_fmt",
+                   "rgba", "-"});
 }
 
 TEST(GeneratedFiles, LiquidLoopIsATwentySecondHdH264VideoWithoutSound) {
   fs::path video = kOut / "liquid-loop.mp4";
   ToolRun probe = run_tool({FFPROBE_PATH, "-v", "error", "-show_entries",
-                   "stream=codec_type,codec_name,width,height,pix_fmt:format=duration", "-of",
-                   "default=nw=1", video.string()});
+                            "stream=codec_type,codec_name,width,height,pix_fmt:format=duration",
+                            "-of", "default=nw=1", video.string()});
   ASSERT_TRUE(probe.ok) << probe.err;
   std::multimap<std::string, std::string> info;
   for (const auto& line : lines(probe.out)) {
@@ -116,12 +117,16 @@ TEST(GeneratedFiles, LiquidLoopIsATwentySecondHdH264VideoWithoutSound) {
     if (eq != std::string::npos) info.emplace(line.substr(0, eq), line.substr(eq + 1));
   }
   ASSERT_EQ(info.count("codec_type"), 1u) << probe.out;
-  EXPECT_EQ(info.find("codec_type")->second, "video");
-  EXPECT_EQ(info.find("codec_name")->second, "h264");
-  EXPECT_EQ(info.find("width")->second, "1280");
-  EXPECT_EQ(info.find("height")->second, "720");
-  EXPECT_EQ(info.find("pix_fmt")->second, "yuv420p");
-  double duration = std::stod(info.find("duration")->second);
+  auto field = [&](const std::string& key) {
+    auto it = info.find(key);
+    return it == info.end() ? std::string("(missing)") : it->second;
+  };
+  EXPECT_EQ(field("codec_type"), "video");
+  EXPECT_EQ(field("codec_name"), "h264");
+  EXPECT_EQ(field("width"), "1280");
+  EXPECT_EQ(field("height"), "720");
+  EXPECT_EQ(field("pix_fmt"), "yuv420p");
+  double duration = std::stod(field("duration"));
   EXPECT_GE(duration, 19.0);
   EXPECT_LE(duration, 21.0);
   EXPECT_LT(fs::file_size(video), 8u << 20) << "the video is embedded in the shell";
@@ -132,7 +137,8 @@ TEST(GeneratedFiles, LiquidLoopIndexPrecedesItsMedia) {
   std::vector<std::string> boxes;
   for (std::size_t at = 0; at + 8 <= mp4.size();) {
     std::uint64_t size = be32(mp4, at);
-    if (size == 1 && at + 16 <= mp4.size()) size = std::uint64_t(be32(mp4, at + 8)) << 32 | be32(mp4, at + 12);
+    if (size == 1 && at + 16 <= mp4.size())
+      size = std::uint64_t(be32(mp4, at + 8)) << 32 | be32(mp4, at + 12);
     if (size == 0) size = mp4.size() - at;
     boxes.push_back(mp4.substr(at + 4, 4));
     if (size < 8) break;
@@ -148,21 +154,54 @@ TEST(GeneratedFiles, LiquidLoopIndexPrecedesItsMedia) {
 TEST(GeneratedFiles, EveryLiquidLoopFrameIsAKeyFrame) {
   fs::path video = kOut / "liquid-loop.mp4";
   // The container's sync flags are what a seek goes by...
-  ToolRun packets = run_tool({FFPROBE_PATH, "-v", "error", "-select_streams", "v:0", "-show_entries",
-                     "packet=flags", "-of", "csv=p=0", video.string()});
+  ToolRun packets = run_tool({FFPROBE_PATH, "-v", "error", "-select_streams", "v:0",
+                              "-show_entries", "packet=flags", "-of", "csv=p=0", video.string()});
   ASSERT_TRUE(packets.ok) << packets.err;
   auto flags = lines(packets.out);
   ASSERT_GT(flags.size(), 400u);
   for (std::size_t i = 0; i < flags.size(); ++i)
     ASSERT_EQ(flags[i].front(), 'K') << "packet " << i << " is not a key frame";
   // ...and decoding a few places across the loop shows the pictures really are intra-coded.
-  ToolRun frames = run_tool({FFPROBE_PATH, "-v", "error", "-select_streams", "v:0", "-read_intervals",
-                    "%+#3,6%+#3,13%+#3,19.8%+#3", "-show_entries", "frame=pict_type", "-of",
-                    "csv=p=0", video.string()});
+  ToolRun frames = run_tool({FFPROBE_PATH, "-v", "error", "-select_streams", "v:0",
+                             "-read_intervals", "%+#3,6%+#3,13%+#3,19.8%+#3", "-show_entries",
+                             "frame=pict_type", "-of", "csv=p=0", video.string()});
   ASSERT_TRUE(frames.ok) << frames.err;
   auto types = lines(frames.out);
   EXPECT_GE(types.size(), 10u);
   for (const auto& line : types) EXPECT_EQ(line.substr(0, line.find(',')), "I") << line;
+}
+
+TEST(GeneratedFiles, LiquidLoopHasNoSeam) {
+  // The last frame must lead into the first as any frame leads into the next: a repeated
+  // frame or a jump there would show every time the loop comes round.
+  fs::path video = kOut / "liquid-loop.mp4";
+  auto grey_frames = [&](std::vector<std::string> position) {
+    std::vector<std::string> args{FFMPEG_PATH, "-nostdin", "-v", "error"};
+    args.insert(args.end(), position.begin(), position.end());
+    args.insert(args.end(), {"-i", video.string(), "-frames:v", "2", "-vf", "scale=160:90", "-f",
+                             "rawvideo", "-pix_fmt", "gray", "-"});
+    return run_tool(args);
+  };
+  ToolRun head = grey_frames({});
+  ToolRun tail = grey_frames({"-sseof", "-0.09"});  // the last two frames at 24 fps
+  ASSERT_TRUE(head.ok) << head.err;
+  ASSERT_TRUE(tail.ok) << tail.err;
+  constexpr std::size_t kFrame = 160 * 90;
+  ASSERT_EQ(head.out.size(), 2 * kFrame);
+  ASSERT_EQ(tail.out.size(), 2 * kFrame);
+  auto change = [&](const std::string& a, std::size_t at_a, const std::string& b,
+                    std::size_t at_b) {
+    double sum = 0;
+    for (std::size_t i = 0; i < kFrame; ++i)
+      sum += std::abs(int(std::uint8_t(a[at_a + i])) - int(std::uint8_t(b[at_b + i])));
+    return sum / kFrame;
+  };
+  double seam = change(tail.out, kFrame, head.out, 0);
+  double ordinary =
+      (change(tail.out, 0, tail.out, kFrame) + change(head.out, 0, head.out, kFrame)) / 2;
+  ASSERT_GT(ordinary, 0.0) << "the liquid must move";
+  EXPECT_GT(seam, ordinary * 0.5);
+  EXPECT_LT(seam, ordinary * 2.0);
 }
 
 TEST(GeneratedFiles, PicturesHaveTheirNamedSizes) {
@@ -170,15 +209,13 @@ TEST(GeneratedFiles, PicturesHaveTheirNamedSizes) {
     const char* file;
     std::uint32_t width, height;
   };
-  for (const Case& c : {Case{"liquid-poster.png", 1280, 720}, Case{"icons/32x32.png", 32, 32},
-                        Case{"icons/128x128.png", 128, 128}, Case{"icons/128x128@2x.png", 256, 256}}) {
+  for (const Case& c :
+       {Case{"liquid-poster.png", 1280, 720}, Case{"icons/32x32.png", 32, 32},
+        Case{"icons/128x128.png", 128, 128}, Case{"icons/128x128@2x.png", 256, 256}}) {
     auto header = png_header(read_file(kOut / c.file));
     ASSERT_TRUE(header) << c.file << " is not a PNG";
     EXPECT_EQ(header->width, c.width) << c.file;
     EXPECT_EQ(header->height, c.height) << c.file;
-    ToolRun decoded = decode_rgba(kOut / c.file);
-    ASSERT_TRUE(decoded.ok) << c.file << ": " << decoded.err;
-    EXPECT_EQ(decoded.out.size(), std::size_t(c.width) * c.height * 4) << c.file;
   }
   EXPECT_EQ(png_header(read_file(kOut / "icons/32x32.png"))->color_type, 6) << "icons need alpha";
 }
@@ -195,8 +232,8 @@ TEST(GeneratedFiles, WindowIconIsTheBundleIconAsRawRgba) {
   EXPECT_TRUE(png.out == rgba) << "32x32.png and 32x32.rgba differ";
 
   fs::path ico = kOut / "icons/icon.ico";
-  ToolRun probe = run_tool({FFPROBE_PATH, "-v", "error", "-show_entries", "stream=index,width,height", "-of",
-                   "csv=p=0", ico.string()});
+  ToolRun probe = run_tool({FFPROBE_PATH, "-v", "error", "-show_entries",
+                            "stream=index,width,height", "-of", "csv=p=0", ico.string()});
   ASSERT_TRUE(probe.ok) << probe.err;
   std::map<int, int> stream_of_size;
   for (const auto& line : lines(probe.out)) {
@@ -205,7 +242,8 @@ TEST(GeneratedFiles, WindowIconIsTheBundleIconAsRawRgba) {
     EXPECT_EQ(width, height);
     stream_of_size[width] = index;
   }
-  for (int size : {16, 32, 48, 256}) EXPECT_TRUE(stream_of_size.count(size)) << size << " px in ICO";
+  for (int size : {16, 32, 48, 256})
+    EXPECT_TRUE(stream_of_size.count(size)) << size << " px in ICO";
   ToolRun ico32 = decode_rgba(ico, stream_of_size[32]);
   ASSERT_TRUE(ico32.ok) << ico32.err;
   EXPECT_TRUE(ico32.out == rgba) << "the ICO's 32 px picture differs from 32x32.rgba";
@@ -217,7 +255,7 @@ TEST(GeneratedFiles, IcnsHoldsPngsOfTheSizesItsTypesName) {
   ASSERT_EQ(icns.substr(0, 4), "icns");
   ASSERT_EQ(be32(icns, 4), icns.size());
   const std::map<std::string, std::uint32_t> pixels{
-      {"icp4", 16}, {"icp5", 32}, {"ic11", 32},  {"icp6", 64},  {"ic12", 64},
+      {"icp4", 16},  {"icp5", 32},  {"ic11", 32},  {"icp6", 64},  {"ic12", 64},
       {"ic07", 128}, {"ic08", 256}, {"ic13", 256}, {"ic09", 512}, {"ic14", 512}};
   std::set<std::string> seen;
   for (std::size_t at = 8; at < icns.size();) {

@@ -46,13 +46,13 @@ constexpr int kIcoLargestBitmap = 128;
 std::vector<std::uint8_t> ico_bitmap(const IconImage& image) {
   const int n = image.size;
   std::vector<std::uint8_t> dib;
-  put_le32(dib, 40);                         // BITMAPINFOHEADER
+  put_le32(dib, 40);  // BITMAPINFOHEADER
   put_le32(dib, static_cast<std::uint32_t>(n));
   put_le32(dib, static_cast<std::uint32_t>(n * 2));  // colour rows and mask rows together
-  put_le16(dib, 1);                          // planes
-  put_le16(dib, 32);                         // bits per pixel
+  put_le16(dib, 1);                                  // planes
+  put_le16(dib, 32);                                 // bits per pixel
   for (int i = 0; i < 6; ++i) put_le32(dib, 0);  // no compression, default resolution and palette
-  for (int y = n - 1; y >= 0; --y) {         // bottom-up, BGRA
+  for (int y = n - 1; y >= 0; --y) {             // bottom-up, BGRA
     for (int x = 0; x < n; ++x) {
       const std::uint8_t* p = image.rgba.data() + (static_cast<std::size_t>(y) * n + x) * 4;
       dib.insert(dib.end(), {p[2], p[1], p[0], p[3]});

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace quenbry::resources {
 namespace {
@@ -12,15 +13,15 @@ namespace {
 // whole numbers of cycles per loop, and its radius breathes the same way; that is what keeps
 // the last frame flowing into the first.
 struct Blob {
-  double x, y;           // resting place, in frame heights from the centre
-  double ax, ay;         // first motion: amplitude
-  int f1;                //   cycles per loop
-  double p1;             //   phase, radians
-  double bx, by;         // second motion
+  double x, y;    // resting place, in frame heights from the centre
+  double ax, ay;  // first motion: amplitude
+  int f1;         //   cycles per loop
+  double p1;      //   phase, radians
+  double bx, by;  // second motion
   int f2;
   double p2;
-  double radius;         // reach of the blob's field, in frame heights
-  double breathe;        // relative change of the radius
+  double radius;   // reach of the blob's field, in frame heights
+  double breathe;  // relative change of the radius
   int fb;
   double pb;
 };

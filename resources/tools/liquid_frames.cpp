@@ -20,8 +20,8 @@ int main(int argc, char** argv) {
   }
   // Frame i sits at phase i/frames: the frame after the last one would be the first again.
   for (int i = 0; i < frames; ++i) {
-    auto rgb = quenbry::resources::render_liquid_frame(static_cast<double>(i) / frames, width,
-                                                      height);
+    auto rgb =
+        quenbry::resources::render_liquid_frame(static_cast<double>(i) / frames, width, height);
     if (std::fwrite(rgb.data(), 1, rgb.size(), stdout) != rgb.size()) {
       std::cerr << "liquid_frames: cannot write frame " << i << "\n";
       return 1;

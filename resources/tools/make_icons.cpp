@@ -26,7 +26,8 @@ void write_file(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
   partial += ".partial";
   {
     std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + partial.string());
   }
   fs::rename(partial, path);

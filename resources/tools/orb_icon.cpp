@@ -44,8 +44,8 @@ Paint sample(double x, double y) {
   double sweep = kRingSweep * 2 * std::numbers::pi;
   bool on_arc = std::abs(r - ring_mid) <= ring_half && angle <= sweep;
   double end_x = ring_mid * std::sin(sweep), end_y = -ring_mid * std::cos(sweep);
-  bool on_caps = std::hypot(x, y + ring_mid) <= ring_half ||
-                 std::hypot(x - end_x, y - end_y) <= ring_half;
+  bool on_caps =
+      std::hypot(x, y + ring_mid) <= ring_half || std::hypot(x - end_x, y - end_y) <= ring_half;
   if (on_arc || on_caps) {
     double t = clamp01(angle / sweep);
     over(out, solid(1.0, mix(0.78, 0.45, t), mix(0.30, 0.0, t), 1));
@@ -61,7 +61,8 @@ Paint sample(double x, double y) {
   double inner = kSphere - 0.035;
   if (r <= inner && y >= liquid_surface(x)) {
     double heat = clamp01(1 - std::hypot(x * 0.9, y - 0.42) / 0.75);
-    Paint hot = solid(mix(0.80, 1.0, heat), mix(0.22, 0.86, heat * heat), mix(0.0, 0.45, heat * heat * heat), 1);
+    Paint hot = solid(mix(0.80, 1.0, heat), mix(0.22, 0.86, heat * heat),
+                      mix(0.0, 0.45, heat * heat * heat), 1);
     over(out, hot);
     double below_surface = y - liquid_surface(x);
     if (below_surface < 0.07) over(out, solid(1, 0.85, 0.5, 0.55 * (1 - below_surface / 0.07)));

@@ -1,0 +1,39 @@
+// Size budgets of what the build ships: the scripts and style sheets as stored in the binary.
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+#include "assets/asset_table.h"
+
+namespace quenbry {
+namespace {
+
+constexpr std::size_t kScriptBudget = 30000;
+constexpr std::size_t kStyleBudget = 25000;
+
+struct Shipped {
+  std::size_t stored = 0;
+  std::size_t plain = 0;
+};
+
+Shipped shipped(std::string_view extension) {
+  Shipped total;
+  for (const auto& asset : embedded_assets()) {
+    if (!asset.path.ends_with(extension)) continue;
+    total.stored += asset.stored_size;
+    total.plain += asset.size;
+  }
+  return total;
+}
+
+TEST(Budget, ScriptsAndStyleSheetsStayWithinTheirBudgets) {
+  Shipped scripts = shipped(".js"), styles = shipped(".css");
+  std::cout << "scripts: " << scripts.stored << " bytes shipped (" << scripts.plain << " minified)\n"
+            << "styles:  " << styles.stored << " bytes shipped (" << styles.plain << " minified)\n";
+  EXPECT_LE(scripts.stored, kScriptBudget);
+  EXPECT_LE(styles.stored, kStyleBudget);
+  EXPECT_LE(styles.plain, kStyleBudget);
+}
+
+}  // namespace
+}  // namespace quenbry
