@@ -6,6 +6,7 @@
 #include <string>
 #include <variant>
 
+#include "app/probe.h"
 #include "app/server_app.h"
 #include "core/config.h"
 #include "core/environment.h"
@@ -34,5 +35,6 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
   const auto& config = std::get<sorvane::ServerConfig>(loaded);
+  if (probe) return sorvane::run_probe(config, environment);
   return sorvane::run_server(config, environment, log);
 }

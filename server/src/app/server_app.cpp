@@ -27,6 +27,12 @@ int run_server(const ServerConfig& config, const UserEnvironment& environment, L
   HttpServer http(config, log, model.current_json());
   model.set_listener([&http](const std::string& snapshot) { http.publish_snapshot(snapshot); });
 
+  // Sources that know their figures at once publish them now, so that the
+  // first page to connect sees them rather than the initial snapshot.
+  auto sources = make_sources(config, environment, model, log);
+  for (auto& source : sources) source->start();
+  model.flush();
+
   auto bound = http.listen();
   if (auto* problem = std::get_if<std::string>(&bound)) {
     log.error(*problem);
@@ -37,9 +43,6 @@ int run_server(const ServerConfig& config, const UserEnvironment& environment, L
   std::printf("listening on http://127.0.0.1:%u\n", port);
   std::fflush(stdout);
   log.info("listening on http://127.0.0.1:" + std::to_string(port));
-
-  auto sources = make_sources(config, environment, model, log);
-  for (auto& source : sources) source->start();
 
   const guint sigint = g_unix_signal_add(SIGINT, &quit_loop, loop.get());
   const guint sigterm = g_unix_signal_add(SIGTERM, &quit_loop, loop.get());

@@ -1,5 +1,6 @@
 #include "core/time_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -10,7 +11,7 @@ namespace sorvane {
 std::string format_instant(Instant instant) {
   const std::time_t seconds = instant.time_since_epoch().count();
   std::tm utc{};
-  gmtime_r(&seconds, &utc);
+  if (!gmtime_r(&seconds, &utc)) return {};
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
   return text;
@@ -30,7 +31,10 @@ Instant to_instant(Clock::time_point time) {
 }
 
 Instant instant_from_unix(double seconds) {
-  return Instant(std::chrono::seconds(static_cast<long long>(std::floor(seconds))));
+  // Outside 1970..9999 a figure is garbage; clamping keeps the arithmetic defined.
+  constexpr double kLatest = 253402300799.0;  // 9999-12-31T23:59:59Z
+  const double clamped = std::isfinite(seconds) ? std::clamp(std::floor(seconds), 0.0, kLatest) : 0.0;
+  return Instant(std::chrono::seconds(static_cast<long long>(clamped)));
 }
 
 }  // namespace sorvane

@@ -46,6 +46,7 @@ HttpServer::HttpServer(const ServerConfig& config, Logger& log,
 
 HttpServer::~HttpServer() {
   keepalive_.stop();
+  hub_.release_all();
   soup_server_disconnect(server_.get());
 }
 

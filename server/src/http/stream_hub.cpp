@@ -7,10 +7,24 @@
 namespace sorvane {
 
 StreamHub::StreamHub(std::size_t queue_limit_bytes, Logger& log)
-    : queue_limit_bytes_(queue_limit_bytes), log_(log) {}
+    : queue_limit_bytes_(queue_limit_bytes), log_(log), wake_bytes_(g_bytes_new_static(":\n", 2)) {}
 
-StreamHub::~StreamHub() {
-  for (auto& [message, client] : clients_) g_signal_handlers_disconnect_by_data(message, client.get());
+StreamHub::~StreamHub() { release_all(); }
+
+void StreamHub::release_all() {
+  while (!clients_.empty()) forget(clients_.begin()->first);
+}
+
+void StreamHub::forget(SoupServerMessage* message) {
+  const auto found = clients_.find(message);
+  if (found == clients_.end()) return;
+  Client& client = *found->second;
+  g_signal_handlers_disconnect_by_data(message, &client);
+  if (client.peer_watch) {
+    g_source_destroy(client.peer_watch);
+    g_source_unref(client.peer_watch);
+  }
+  clients_.erase(found);
 }
 
 void StreamHub::attach(SoupServerMessage* message, GBytes* first_event) {
@@ -20,6 +34,16 @@ void StreamHub::attach(SoupServerMessage* message, GBytes* first_event) {
   g_signal_connect(message, "wrote-body-data", G_CALLBACK(&StreamHub::on_wrote_body_data),
                    client.get());
   g_signal_connect(message, "finished", G_CALLBACK(&StreamHub::on_finished), client.get());
+  // An event stream client never sends anything after its request, so any input
+  // means it has gone (or misbehaves); libsoup alone would notice only at the
+  // next write, holding the connection until then.
+  if (GSocket* socket = soup_server_message_get_socket(message)) {
+    client->peer_watch = g_socket_create_source(
+        socket, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), nullptr);
+    g_source_set_callback(client->peer_watch, G_SOURCE_FUNC(&StreamHub::on_peer_activity),
+                          client.get(), nullptr);
+    g_source_attach(client->peer_watch, nullptr);
+  }
   Client& added = *client;
   clients_.emplace(message, std::move(client));
   send(added, first_event);
@@ -34,7 +58,7 @@ void StreamHub::broadcast(GBytes* event) {
 void StreamHub::send(Client& client, GBytes* event) {
   const std::size_t size = g_bytes_get_size(event);
   if (client.unsent_bytes + size > queue_limit_bytes_) {
-    drop(client);
+    drop(client, "unsent bytes past the bound");
     return;
   }
   client.unsent_bytes += size;
@@ -42,15 +66,33 @@ void StreamHub::send(Client& client, GBytes* event) {
   soup_server_message_unpause(client.message);
 }
 
-void StreamHub::drop(Client& client) {
+void StreamHub::drop(Client& client, const char* reason) {
+  if (client.dropped) return;
   client.dropped = true;
-  log_.warn("event stream client dropped: " + std::to_string(client.unsent_bytes) +
-            " bytes unsent");
-  // Shutting the socket down makes the pending write fail, and libsoup then
-  // finishes the message, which removes the client below.
+  if (reason) {
+    log_.warn(std::string("event stream client dropped: ") + reason + " (" +
+              std::to_string(client.unsent_bytes) + " bytes)");
+  }
+  if (client.peer_watch) {
+    g_source_destroy(client.peer_watch);
+    g_source_unref(client.peer_watch);
+    client.peer_watch = nullptr;
+  }
+  // Shutting the socket down makes the next write fail; libsoup then finishes
+  // the message, which forgets the client. The extra bytes make sure there is
+  // a next write even when nothing else is pending.
   if (GSocket* socket = soup_server_message_get_socket(client.message))
     g_socket_shutdown(socket, TRUE, TRUE, nullptr);
+  soup_message_body_append_bytes(soup_server_message_get_response_body(client.message),
+                                 wake_bytes_.get());
   soup_server_message_unpause(client.message);
+}
+
+gboolean StreamHub::on_peer_activity(GSocket*, GIOCondition, gpointer data) {
+  auto* client = static_cast<Client*>(data);
+  // The watch is destroyed in drop(); returning REMOVE as well is harmless.
+  client->hub->drop(*client, nullptr);
+  return G_SOURCE_REMOVE;
 }
 
 void StreamHub::on_wrote_body_data(SoupServerMessage*, guint chunk_size, gpointer data) {
@@ -59,10 +101,7 @@ void StreamHub::on_wrote_body_data(SoupServerMessage*, guint chunk_size, gpointe
 }
 
 void StreamHub::on_finished(SoupServerMessage* message, gpointer data) {
-  auto* client = static_cast<Client*>(data);
-  StreamHub* hub = client->hub;
-  g_signal_handlers_disconnect_by_data(message, client);
-  hub->clients_.erase(message);
+  static_cast<Client*>(data)->hub->forget(message);
 }
 
 }  // namespace sorvane

@@ -8,6 +8,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include "core/gobject_ptr.h"
+
 namespace sorvane {
 
 class Logger;
@@ -23,23 +25,29 @@ class StreamHub {
   void attach(SoupServerMessage* message, GBytes* first_event);
   void broadcast(GBytes* event);
   std::size_t client_count() const { return clients_.size(); }
+  // Forgets every client without touching its connection (the server is closing them).
+  void release_all();
 
  private:
   struct Client {
     StreamHub* hub;
     SoupServerMessage* message;
+    GSource* peer_watch = nullptr;
     std::size_t unsent_bytes = 0;
     bool dropped = false;
   };
 
   void send(Client& client, GBytes* event);
-  void drop(Client& client);
+  void drop(Client& client, const char* reason);
+  void forget(SoupServerMessage* message);
   static void on_wrote_body_data(SoupServerMessage* message, guint chunk_size, gpointer client);
   static void on_finished(SoupServerMessage* message, gpointer client);
+  static gboolean on_peer_activity(GSocket* socket, GIOCondition condition, gpointer client);
 
   std::size_t queue_limit_bytes_;
   Logger& log_;
   std::unordered_map<SoupServerMessage*, std::unique_ptr<Client>> clients_;
+  bytes_ptr wake_bytes_;
 };
 
 }  // namespace sorvane

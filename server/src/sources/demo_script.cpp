@@ -57,11 +57,11 @@ constexpr std::array<Scene, kDemoSceneCount> kScenes{{
   // 4 Antigravity back, its Gemini pool under 10 % left.
   {{5, 9}, {45, 45}, scene_start(3) + 5 * kHour, kWeeklyReset, {55, 60}, kCodexReset, std::nullopt,
    {33, 36}, {92, 97}, kAgClaudeReset, kAgGeminiReset, true},
-  // 5 Gemini exhausted, resetting soon.
-  {{9, 12}, {45, 46}, scene_start(3) + 5 * kHour, kWeeklyReset, {60, 66}, kCodexReset, std::nullopt,
+  // 5 Gemini exhausted, resetting soon; Codex under 10 % left.
+  {{9, 12}, {45, 46}, scene_start(3) + 5 * kHour, kWeeklyReset, {91, 97}, kCodexReset, std::nullopt,
    {36, 40}, {100, 100}, kAgClaudeReset, scene_start(5) + 18 * kMinute, true},
-  // 6 Codex runs out, resetting soon.
-  {{12, 15}, {46, 46}, scene_start(3) + 5 * kHour, kWeeklyReset, {93, 100}, scene_start(6) + 12 * kMinute, std::nullopt,
+  // 6 Codex exhausted, resetting soon.
+  {{12, 15}, {46, 46}, scene_start(3) + 5 * kHour, kWeeklyReset, {100, 100}, scene_start(6) + 12 * kMinute, std::nullopt,
    {40, 42}, {0, 8}, kAgClaudeReset, kAgGeminiReset, true},
   // 7 calm: Codex's window fresh with no reset pending (READY).
   {{15, 18}, {46, 41}, scene_start(3) + 5 * kHour, kWeeklyReset, {0, 0}, std::nullopt, std::nullopt,

@@ -45,7 +45,19 @@ void FileSource::on_changed(GFileMonitor*, GFile*, GFile*, GFileMonitorEvent eve
       event == G_FILE_MONITOR_EVENT_UNMOUNTED)
     return;
   auto* source = static_cast<FileSource*>(self);
-  source->settle_.start_once(kSettleDelay, [source] { source->reload(); });
+  switch (event) {
+    // The file is complete: closed after writing, or renamed into place.
+    case G_FILE_MONITOR_EVENT_CHANGES_DONE_HINT:
+    case G_FILE_MONITOR_EVENT_RENAMED:
+    case G_FILE_MONITOR_EVENT_MOVED_IN:
+    case G_FILE_MONITOR_EVENT_DELETED:
+    case G_FILE_MONITOR_EVENT_MOVED_OUT:
+      source->settle_.stop();
+      source->reload();
+      break;
+    default:  // mid-write: wait for the burst to end
+      source->settle_.start_once(kSettleDelay, [source] { source->reload(); });
+  }
 }
 
 void FileSource::report(const std::string& problem) {

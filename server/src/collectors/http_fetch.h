@@ -1,0 +1,45 @@
+#pragma once
+// One HTTP exchange at a time on the main loop, for collectors that ask an
+// endpoint for figures. Destroying the fetcher cancels what is in flight and
+// guarantees its callback never runs.
+#include <libsoup/soup.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "core/gobject_ptr.h"
+
+namespace sorvane {
+
+struct HttpAnswer {
+  guint status = 0;          // 0 when no answer came
+  std::string transport_error;  // why no answer came
+  std::string body;
+  std::string retry_after;
+};
+
+class HttpFetcher {
+ public:
+  using Done = std::function<void(HttpAnswer)>;
+
+  // trust_loopback_certificates: accept any certificate from 127.0.0.1, for
+  // local servers with self-signed certificates whose owner was checked otherwise.
+  HttpFetcher(std::chrono::seconds timeout, bool trust_loopback_certificates);
+  HttpFetcher(const HttpFetcher&) = delete;
+  HttpFetcher& operator=(const HttpFetcher&) = delete;
+  ~HttpFetcher();
+
+  void fetch(gobject_ptr<SoupMessage> message, Done done);
+  bool busy() const { return pending_ != nullptr; }
+
+ private:
+  struct Pending;
+  static void on_finished(GObject* session, GAsyncResult* result, gpointer pending);
+
+  gobject_ptr<SoupSession> session_;
+  bool trust_loopback_certificates_;
+  Pending* pending_ = nullptr;
+};
+
+}  // namespace sorvane
