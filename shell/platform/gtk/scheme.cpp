@@ -29,7 +29,9 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
       webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
   webkit_uri_scheme_response_set_status(response.get(), answer.status, nullptr);
   webkit_uri_scheme_response_set_content_type(response.get(), answer.content_type.c_str());
+  // Once headers are given, WebKit shows pages only these, so the type goes in here too.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", answer.content_type.c_str());
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", std::string(kShellOrigin).c_str());
   if (answer.content_security_policy)
     soup_message_headers_append(headers, "Content-Security-Policy", answer.content_security_policy->c_str());

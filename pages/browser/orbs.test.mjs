@@ -1,0 +1,143 @@
+// The three dashboard orbs in real Chromium, fed by the real sorvane-server: captions, countdowns
+// and credits follow the snapshot, and a screenshot shows each arc drawn where its share says.
+import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import {
+  buildPages,
+  launchChromium,
+  loopbackOnly,
+  removeDir,
+  serveStatic,
+  startBackend,
+  tempDir,
+} from './support.mjs';
+
+// Every orb shows 60 % on its outer arc and, where it has one, 50 % on its inner arc, so each
+// arc covers 3 o'clock and leaves 9 o'clock to its track alone. Antigravity's fields are
+// crossed: its outer arc is the Gemini quota (`_secondary`).
+const SNAPSHOT = {
+  claude: { rate_limit_pct: 40, rate_limit_pct_secondary: 50, resetsAt: new Date(Date.now() + 100 * 3600_000).toISOString(), resetsAt_secondary: '' },
+  codex: { rate_limit_pct: 40, resetsAt: '', reset_credits: 3 },
+  antigravity: { rate_limit_pct: 50, rate_limit_pct_secondary: 40, resetsAt: '', resetsAt_secondary: '' },
+};
+const ORBS = [
+  { label: 'CLAUDE', color: [0xff, 0x8c, 0x00], inner: [0xfa, 0xcc, 0x15] },
+  { label: 'CODEX', color: [0xef, 0x44, 0x44] },
+  { label: 'ANTIGRAVITY', color: [0x06, 0xb6, 0xd4], inner: [0xfb, 0x92, 0x3c] },
+];
+const OUTER_RADIUS = 65 / 200;
+const INNER_RADIUS = 47 / 200;
+
+const work = tempDir('quenbry-orbs-');
+const artifacts = process.env.QUENBRY_TEST_ARTIFACTS ?? work;
+let site;
+let backend;
+let browser;
+
+before(async () => {
+  const dist = join(work, 'dist');
+  buildPages(dist);
+  site = await serveStatic(dist);
+  backend = await startBackend({ dir: work, snapshot: SNAPSHOT, allowedOrigin: site.origin });
+  browser = await launchChromium();
+});
+
+after(async () => {
+  await browser?.close();
+  await backend?.stop();
+  await site?.close();
+  if (artifacts !== work) removeDir(work);
+});
+
+/** Pixels of a PNG at the given points, read back through a canvas in the browser. */
+async function pixelsAt(png, points) {
+  const page = await browser.newPage();
+  try {
+    return await page.evaluate(
+      async ({ dataUrl, points }) => {
+        const image = new Image();
+        image.src = dataUrl;
+        await image.decode();
+        const canvas = document.createElement('canvas');
+        canvas.width = image.width;
+        canvas.height = image.height;
+        const context = canvas.getContext('2d');
+        context.drawImage(image, 0, 0);
+        return points.map(([x, y]) => [...context.getImageData(Math.round(x), Math.round(y), 1, 1).data.slice(0, 3)]);
+      },
+      { dataUrl: `data:image/png;base64,${png.toString('base64')}`, points },
+    );
+  } finally {
+    await page.close();
+  }
+}
+
+/** Closeness of a pixel to a ring colour: how strongly it carries that colour's hue. */
+function strength(pixel, color) {
+  const length = Math.hypot(...color);
+  return pixel.reduce((sum, channel, i) => sum + channel * (color[i] / length), 0);
+}
+
+test('dashboard orbs follow the stream and draw their arcs', { timeout: 90_000 }, async () => {
+  const page = await browser.newPage({ viewport: { width: 860, height: 470 } });
+  await loopbackOnly(page);
+  await page.goto(`${site.origin}/index.html`, { waitUntil: 'domcontentloaded' });
+
+  const captions = ['CLAUDE REMAINING 60%', 'WEEKLY REMAINING 50%', 'CODEX REMAINING 60%', 'GEMINI REMAINING 60%', 'CLAUDE REMAINING 50%'];
+  await page.waitForFunction(
+    (expected) => JSON.stringify([...document.querySelectorAll('.orb-subtitle')].map((e) => e.textContent)) === JSON.stringify(expected),
+    captions,
+    { timeout: 15_000 },
+  );
+  // After the first tick: a reset 100 h away in the days form, nothing pending reads READY.
+  await page.waitForFunction(() => document.querySelector('.orb-timer')?.textContent !== '00:00:00', null, { timeout: 5_000 });
+  const texts = await page.$$eval('.orb-timer, .orb-timer-secondary', (els) => els.map((e) => e.textContent));
+  assert.match(texts[0], /^4d:0[34]:[0-5]\d$/);
+  assert.deepEqual(texts.slice(1), ['READY', 'READY', '↺ 3 LEFT', 'READY', 'READY']);
+
+  // Let the arcs finish easing from full to their share, then hold every animation still.
+  await page.waitForFunction(
+    () =>
+      [...document.querySelectorAll('.orb-rings-svg circle[stroke-dasharray]')].every((arc) => {
+        const length = Number(arc.getAttribute('stroke-dasharray'));
+        const target = Number.parseFloat(arc.style.strokeDashoffset);
+        return Math.abs(Number.parseFloat(getComputedStyle(arc).strokeDashoffset) - target) < 0.5 && target < length * 0.6;
+      }),
+    null,
+    { timeout: 10_000 },
+  );
+  await page.evaluate(() => document.getAnimations().forEach((animation) => animation.pause()));
+  const boxes = await page.$$eval('.orb-rings-svg', (svgs) =>
+    svgs.map((svg) => {
+      const { x, y, width, height } = svg.getBoundingClientRect();
+      return { x, y, width, height };
+    }),
+  );
+  assert.equal(boxes.length, 3);
+
+  const png = await page.screenshot();
+  mkdirSync(artifacts, { recursive: true });
+  const shot = join(artifacts, 'dashboard-orbs.png');
+  writeFileSync(shot, png);
+
+  const at = (box, radius, clock) => {
+    const angle = (clock / 12) * 2 * Math.PI;
+    const r = radius * box.width;
+    return [box.x + box.width / 2 + r * Math.sin(angle), box.y + box.height / 2 - r * Math.cos(angle)];
+  };
+  const points = boxes.flatMap((box) => [at(box, OUTER_RADIUS, 3), at(box, OUTER_RADIUS, 9), at(box, INNER_RADIUS, 3), at(box, INNER_RADIUS, 9)]);
+  const pixels = await pixelsAt(png, points);
+
+  ORBS.forEach((orb, index) => {
+    const [outerArc, outerTrack, innerArc, innerTrack] = pixels.slice(index * 4, index * 4 + 4);
+    const why = `${orb.label} in ${shot}: ${JSON.stringify({ outerArc, outerTrack, innerArc, innerTrack })}`;
+    assert.ok(strength(outerArc, orb.color) > 180, `outer arc not drawn at 3 o'clock, ${why}`);
+    assert.ok(strength(outerArc, orb.color) > strength(outerTrack, orb.color) + 40, `outer arc also at 9 o'clock, ${why}`);
+    if (orb.inner) {
+      assert.ok(strength(innerArc, orb.inner) > strength(innerTrack, orb.inner) + 25, `inner arc not drawn, ${why}`);
+    }
+  });
+  await page.close();
+});

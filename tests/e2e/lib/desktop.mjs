@@ -1,0 +1,39 @@
+// A private X desktop: Xvfb, openbox (window states, positions) and xcompmgr (transparency).
+import { makeHome } from './home.mjs';
+import { waitFor } from './processes.mjs';
+import { selectionOwner } from './x11-selection.mjs';
+import { X11 } from './x11.mjs';
+
+async function readDisplayNumber(xvfb) {
+  let text = '';
+  xvfb.child.stdio[3].on('data', (chunk) => { text += chunk.toString(); });
+  return waitFor('Xvfb to report its display', () => {
+    if (xvfb.child.exitCode !== null) throw new Error(`Xvfb exited: ${xvfb.output()}`);
+    return text.includes('\n') ? `:${text.trim()}` : null;
+  }, { timeoutMs: 15_000 });
+}
+
+// Starts the three programs; `scope` stops them.
+export async function startDesktop(scope) {
+  const xvfb = await scope.spawn('Xvfb', 'Xvfb',
+    ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp', '-noreset'],
+    { extraStdio: ['pipe'] });
+  const display = await readDisplayNumber(xvfb);
+  xvfb.child.stdio[3].destroy();
+  const home = await makeHome(scope);
+  const env = { ...process.env, ...home.env, DISPLAY: display };
+  const x11 = new X11(display);
+
+  await scope.spawn('openbox', 'openbox', ['--sm-disable'], { env });
+  await waitFor('openbox to manage the screen', async () => {
+    const text = await x11.xprop(['-root', '_NET_SUPPORTING_WM_CHECK']);
+    return /window id #/.test(text);
+  }, { timeoutMs: 10_000 });
+
+  await scope.spawn('xcompmgr', 'xcompmgr', [], { env });
+  // GTK decides on transparency and frame shadows by this selection when a window is made.
+  await waitFor('xcompmgr to take the compositing selection',
+    async () => (await selectionOwner(display, '_NET_WM_CM_S0')) !== 0, { timeoutMs: 10_000 });
+
+  return { display, x11 };
+}

@@ -1,0 +1,237 @@
+// The real app on a private desktop, driven through WebKitWebDriver. Binaries come from
+// QUENBRY_BIN, SORVANE_SERVER_BIN and SORVANE_DEMO_CONFIG (CTest sets them), else from build/.
+import { chmod, readFile, writeFile } from 'node:fs/promises';
+import net from 'node:net';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { startDesktop } from './desktop.mjs';
+import { makeHome } from './home.mjs';
+import { childrenOf, waitFor } from './processes.mjs';
+import { Scope } from './scope.mjs';
+import { newSession } from './webdriver.mjs';
+
+const buildDir = process.env.QUENBRY_BUILD_DIR ?? fileURLToPath(new URL('../../../build', import.meta.url));
+
+export const binaries = {
+  quenbry: process.env.QUENBRY_BIN ?? join(buildDir, 'quenbry'),
+  server: process.env.SORVANE_SERVER_BIN ?? join(buildDir, 'sorvane-server'),
+  demoConfig: process.env.SORVANE_DEMO_CONFIG ?? join(buildDir, 'sorvane-demo.json'),
+};
+
+export const BACKEND_PORT = 8000;
+const SESSION_START_MS = 30_000;
+
+export async function freePort() {
+  const server = net.createServer();
+  await new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', resolve);
+  });
+  const { port } = server.address();
+  await new Promise((resolve) => server.close(resolve));
+  return port;
+}
+
+// The pages' backend address is fixed; a stranger on it would feed the tests its own data.
+export async function ensurePortFree(port) {
+  const server = net.createServer();
+  try {
+    await new Promise((resolve, reject) => {
+      server.once('error', reject);
+      server.listen(port, '127.0.0.1', resolve);
+    });
+  } catch (error) {
+    if (error.code === 'EADDRINUSE') {
+      throw new Error(`127.0.0.1:${port} is already taken by another process; ` +
+        'these tests need that address for their own sorvane-server. Stop whatever listens there and rerun.');
+    }
+    throw error;
+  } finally {
+    await new Promise((resolve) => server.close(() => resolve()));
+  }
+}
+
+// Stands in for the backend's interpreter: records its pid beside the script it is given, then
+// idles like a server would.
+async function writeFakeInterpreter(dir) {
+  const interpreter = join(dir, 'fake-python.sh');
+  const script = join(dir, 'server.py');
+  await writeFile(interpreter, '#!/bin/sh\necho $$ > "$1.pid.tmp" && mv "$1.pid.tmp" "$1.pid"\nexec sleep 600\n');
+  await chmod(interpreter, 0o755);
+  await writeFile(script, '');
+  return { pidFile: `${script}.pid`, env: { SORVANE_PYTHON: interpreter, SORVANE_SERVER: script } };
+}
+
+function appEnvironment(display, home, backendEnv, extra) {
+  const env = { ...process.env };
+  for (const name of Object.keys(env)) {
+    if (/^(QUENBRY_|SORVANE_|WAYLAND_|DBUS_|XDG_)|^DISPLAY$/.test(name)) delete env[name];
+  }
+  return {
+    ...env,
+    ...home.env,
+    ...backendEnv,
+    DISPLAY: display,
+    GDK_BACKEND: 'x11',
+    NO_AT_BRIDGE: '1',
+    // No session bus: nothing may auto-launch a bus daemon that would outlive the test.
+    DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(home.dir, 'no-bus')}`,
+    ...extra,
+  };
+}
+
+async function startDemoServer(scope, home) {
+  await ensurePortFree(BACKEND_PORT);
+  const env = { ...process.env, ...home.env };
+  const server = await scope.spawn('sorvane-server', binaries.server, [binaries.demoConfig], { env });
+  await waitFor(`sorvane-server on 127.0.0.1:${BACKEND_PORT}`, async () => {
+    if (server.child.exitCode !== null) throw new Error(`sorvane-server exited: ${server.output()}`);
+    const response = await fetch(`http://127.0.0.1:${BACKEND_PORT}/api/stream`, { signal: AbortSignal.timeout(2_000) });
+    await response.body?.cancel();
+    return response.ok;
+  }, { timeoutMs: 15_000 });
+  return server;
+}
+
+async function startDriver(scope, env) {
+  const port = await freePort();
+  const driver = await scope.spawn('WebKitWebDriver', 'WebKitWebDriver', [`--port=${port}`], { env });
+  const baseUrl = `http://127.0.0.1:${port}`;
+  await waitFor('WebKitWebDriver to listen', async () => {
+    if (driver.child.exitCode !== null) throw new Error(`WebKitWebDriver exited: ${driver.output()}`);
+    const response = await fetch(`${baseUrl}/status`, { signal: AbortSignal.timeout(1_000) });
+    return (await response.json()).value?.ready;
+  }, { timeoutMs: 10_000 });
+  return { driver, baseUrl };
+}
+
+async function readPid(file) {
+  const text = await readFile(file, 'utf8').catch(() => '');
+  return /^\d+\n$/.test(text) ? Number(text) : null;
+}
+
+// Runs `build` with a fresh scope; if it fails, whatever it started so far is stopped.
+async function building(build) {
+  const scope = new Scope();
+  try {
+    return await build(scope);
+  } catch (error) {
+    await scope.close().catch((cleanupError) => { error.message += `; ${cleanupError.message}`; });
+    throw error;
+  }
+}
+
+// The top-level X windows of process `pid`, with their properties and geometry.
+export async function appWindows(x11, pid) {
+  const found = [];
+  for (const id of await x11.clientWindows()) {
+    const properties = await x11.properties(id).catch(() => null);
+    if (!properties || Number(properties._NET_WM_PID) !== pid) continue;
+    found.push({ id, properties, geometry: await x11.geometry(id) });
+  }
+  return found;
+}
+
+function waitForMainWindow(x11, pid) {
+  return waitFor('the main window to be mapped', async () => {
+    const [main] = await appWindows(x11, pid);
+    return main?.geometry.mapped ? main.id : null;
+  }, { timeoutMs: 15_000, intervalMs: 100 });
+}
+
+// Options: `backend`: 'fake' (a recorded stand-in), 'demo' (the real sorvane-server on port 8000,
+// started here) or 'none'; `desktop`: one from openDesktop() to run on instead of a new one.
+export function openApp({ backend = 'fake', desktop: sharedDesktop = null } = {}) {
+  return building(async (scope) => {
+    const home = await makeHome(scope);
+    let backendEnv = { SORVANE_PYTHON: join(home.dir, 'no-backend'), SORVANE_SERVER: join(home.dir, 'no-backend') };
+    let fake = null;
+    if (backend === 'fake') {
+      fake = await writeFakeInterpreter(home.dir);
+      backendEnv = fake.env;
+    }
+    const server = backend === 'demo' ? await startDemoServer(scope, home) : null;
+    const desktop = sharedDesktop ?? await startDesktop(scope);
+    const env = appEnvironment(desktop.display, home, backendEnv, { QUENBRY_AUTOMATION: '1' });
+    const { driver, baseUrl } = await startDriver(scope, env);
+    const session = await newSession(baseUrl, {
+      alwaysMatch: { 'webkitgtk:browserOptions': { binary: binaries.quenbry, args: [] } },
+    }, SESSION_START_MS);
+    const appPid = await waitFor('the app under the driver',
+      () => childrenOf(driver.pid).find((stat) => stat.comm === 'quenbry')?.pid, { timeoutMs: 5_000 });
+    scope.adopt('quenbry', appPid);
+    let backendPid = null;
+    if (fake) {
+      backendPid = await waitFor('the backend child to record its pid', () => readPid(fake.pidFile), { timeoutMs: 10_000 });
+      scope.adopt('backend child', backendPid, { signal: 'SIGKILL' });
+    }
+    scope.defer('delete the WebDriver session', () => session.delete().catch(() => {}));
+    await session.setTimeouts({ script: 10_000, implicit: 0 });
+    const mainWindow = await waitForMainWindow(desktop.x11, appPid);
+    return new App({ scope, desktop, session, appPid, backendPid, server, mainWindow });
+  });
+}
+
+export class App {
+  constructor({ scope, desktop, session, appPid, backendPid, server, mainWindow }) {
+    this.scope = scope;
+    this.mainWindow = mainWindow;
+    this.x11 = desktop.x11;
+    this.display = desktop.display;
+    this.session = session;
+    this.pid = appPid;
+    this.backendPid = backendPid;
+    this.server = server;
+  }
+
+  close() {
+    return this.scope.close();
+  }
+
+  // Switches the session to the page whose window has `label`.
+  async switchTo(label, { timeoutMs = 10_000 } = {}) {
+    return waitFor(`a browsing context for window ${label}`, async () => {
+      for (const handle of await this.session.windowHandles()) {
+        await this.session.switchToWindow(handle);
+        const own = await this.session.execute('return window.__shell ? window.__shell.label : null;');
+        if (own === label) return handle;
+      }
+      return null;
+    }, { timeoutMs, intervalMs: 100 });
+  }
+
+  async waitForLoad(what = 'the page to load') {
+    await waitFor(what, () => this.session.execute('return document.readyState === "complete";'), { timeoutMs: 10_000 });
+  }
+
+  clientWindows() {
+    return appWindows(this.x11, this.pid);
+  }
+
+  async isMapped(windowId) {
+    return (await this.x11.geometry(windowId)).mapped;
+  }
+}
+
+// A private desktop on its own, for tests that launch the app several times without a driver.
+export function openDesktop() {
+  return building(async (scope) => {
+    const desktop = await startDesktop(scope);
+    return { ...desktop, close: () => scope.close() };
+  });
+}
+
+// The app run directly on `desktop`, for what needs no page: its output, signals and keys.
+export function launchApp(desktop) {
+  return building(async (scope) => {
+    const home = await makeHome(scope);
+    const fake = await writeFakeInterpreter(home.dir);
+    const env = appEnvironment(desktop.display, home, fake.env, {});
+    const app = await scope.spawn('quenbry', binaries.quenbry, [], { env });
+    const backendPid = await waitFor('the backend child to record its pid', () => readPid(fake.pidFile), { timeoutMs: 15_000 });
+    scope.adopt('backend child', backendPid, { signal: 'SIGKILL' });
+    const mainWindow = await waitForMainWindow(desktop.x11, app.pid);
+    return { app, pid: app.pid, backendPid, mainWindow, close: () => scope.close() };
+  });
+}

@@ -1,0 +1,70 @@
+// Popped-out widgets against the real sorvane-server: live orb, context menu.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { openApp } from './lib/harness.mjs';
+import { clickMenuItem, clickPopOut, openContextMenu, waitForStatus } from './lib/pages.mjs';
+import { waitFor } from './lib/processes.mjs';
+
+let app;
+before(async () => {
+  app = await openApp({ backend: 'demo' });
+  await app.switchTo('main');
+  await waitForStatus(app.session, 'LIVE_SYNC');
+  await clickPopOut(app, 'claude');
+  await clickPopOut(app, 'codex');
+  await app.switchTo('widget-claude');
+  await app.switchTo('widget-codex');
+}, { timeout: 90_000 });
+after(() => app?.close(), { timeout: 60_000 });
+
+async function labels() {
+  await app.switchTo('main');
+  return (await app.session.invoke('window:list')).value;
+}
+
+test('a popped-out widget draws its orb from the live stream', async () => {
+  const { session } = app;
+  await app.switchTo('widget-codex');
+  // Before any event the widget shows its placeholder: all quota left, no reset pending.
+  const orb = await waitFor('the codex orb to show streamed figures', async () => {
+    const shown = await session.execute(
+      `const glass = document.querySelector('.orb-glass');
+       return glass && {
+         title: document.querySelector('.orb-title')?.textContent,
+         caption: document.querySelector('.orb-subtitle')?.textContent,
+         timer: document.querySelector('.orb-timer')?.textContent,
+       };`);
+    return shown && !/\b100%$/.test(shown.caption) && shown.timer !== 'READY' ? shown : null;
+  });
+  assert.equal(orb.title, 'CODEX');
+  assert.match(orb.caption, /^CODEX REMAINING \d{1,2}%$/);
+  assert.match(orb.timer, /^\d{2}:\d{2}:\d{2}$/);
+});
+
+test('"⤢ Open dashboard" brings a hidden main back to the front', async () => {
+  const { session, x11 } = app;
+  await app.switchTo('main');
+  await session.invoke('window:close', { label: 'main' });
+  await waitFor('main to be hidden', async () => !(await app.isMapped(app.mainWindow)));
+
+  await app.switchTo('widget-codex');
+  assert.deepEqual(await openContextMenu(app), ['⤢ Open dashboard', '✕ Close widget']);
+  await clickMenuItem(app, '⤢ Open dashboard');
+  await waitFor('main to be shown and focused', async () =>
+    (await app.isMapped(app.mainWindow)) && (await x11.activeWindow()) === app.mainWindow);
+  assert.deepEqual(await session.execute('return document.querySelectorAll(".widget-context-menu").length;'), 0,
+    'the menu closed after its item');
+});
+
+test('"✕ Close widget" closes only its own widget', async () => {
+  const { session } = app;
+  await app.switchTo('widget-codex');
+  await openContextMenu(app);
+  await clickMenuItem(app, '✕ Close widget');
+  await waitFor('the codex widget to close', async () => !(await labels()).includes('widget-codex'));
+  assert.deepEqual(await labels(), ['main', 'widget-claude']);
+  const windows = await app.clientWindows();
+  assert.equal(windows.length, 2, 'main and the claude widget stay');
+  assert.ok(windows.every((window) => window.geometry.mapped));
+});
