@@ -44,4 +44,21 @@ TEST(LiquidLoop, GlowsOnPureBlack) {
   }
 }
 
+TEST(LiquidLoop, StaysInsideTheCircleTheOrbsShow) {
+  // The orbs crop the middle square and may shrink it inside the sphere: light reaching the
+  // square's edges would show as a straight cut through the glass.
+  for (int index = 0; index < kFrames; index += 16) {
+    auto rgb = frame(index);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        double u = (x + 0.5 - kWidth * 0.5) / kHeight, v = (y + 0.5 - kHeight * 0.5) / kHeight;
+        if (u * u + v * v < 0.5 * 0.5) continue;
+        auto at = rgb.begin() + (static_cast<std::ptrdiff_t>(y) * kWidth + x) * 3;
+        ASSERT_TRUE(std::all_of(at, at + 3, [](std::uint8_t c) { return c == 0; }))
+            << "frame " << index << " lights " << x << "," << y;
+      }
+    }
+  }
+}
+
 }  // namespace

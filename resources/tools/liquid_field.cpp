@@ -27,7 +27,7 @@ struct Blob {
 };
 
 // Most blobs stay inside the middle square, which the orbs crop to a circle; a few drift
-// through the sides so that a wide view is not empty either.
+// through its sides and fade out there (see kFadeStart).
 constexpr std::array<Blob, 11> kBlobs{{
     {0.00, 0.02, 0.16, 0.12, 1, 0.0, 0.05, 0.07, 3, 1.1, 0.34, 0.10, 2, 0.3},
     {-0.12, -0.08, 0.14, 0.18, 1, 2.1, 0.06, 0.04, 2, 0.4, 0.26, 0.14, 3, 1.7},
@@ -41,6 +41,12 @@ constexpr std::array<Blob, 11> kBlobs{{
     {0.58, -0.04, 0.12, 0.18, 1, 5.9, 0.05, 0.06, 3, 0.8, 0.23, 0.14, 1, 1.2},
     {0.38, 0.24, 0.10, 0.10, 2, 3.6, 0.04, 0.05, 1, 2.4, 0.14, 0.18, 2, 4.6},
 }};
+
+// The orbs show the middle square of the frame, shrunk with the remaining quota until the
+// whole square is inside the sphere; the liquid fades to black before the circle that the
+// square holds, so no straight frame edge ever shows through the glass.
+constexpr double kFadeStart = 0.38;
+constexpr double kFadeEnd = 0.5;
 
 // Surface of the liquid: the field level where the blobs' edges sit.
 constexpr double kSurface = 0.42;
@@ -107,6 +113,12 @@ std::vector<std::uint8_t> render_liquid_frame(double phase, int width, int heigh
     double v = (py + 0.5 - height * 0.5) * scale;
     for (int px = 0; px < width; ++px) {
       double u = (px + 0.5 - width * 0.5) * scale;
+      std::size_t at = (static_cast<std::size_t>(py) * width + px) * 3;
+      double fade = 1 - smoothstep(kFadeStart, kFadeEnd, std::sqrt(u * u + v * v));
+      if (fade <= 0) {
+        rgb[at] = rgb[at + 1] = rgb[at + 2] = 0;
+        continue;
+      }
       // A compactly supported kernel, so the background is true black and vanishes under
       // screen blending instead of leaving a haze.
       double field = 0, gx = 0, gy = 0;
@@ -120,7 +132,6 @@ std::vector<std::uint8_t> render_liquid_frame(double phase, int width, int heigh
         gx += slope * dx;
         gy += slope * dy;
       }
-      std::size_t at = (static_cast<std::size_t>(py) * width + px) * 3;
       if (field <= 0) {
         rgb[at] = rgb[at + 1] = rgb[at + 2] = 0;
         continue;
@@ -144,9 +155,9 @@ std::vector<std::uint8_t> render_liquid_frame(double phase, int width, int heigh
       double sheen = body * s16 * 0.45;
 
       Rgb c = ink(level);
-      rgb[at] = to_byte(c.r + sheen);
-      rgb[at + 1] = to_byte(c.g + sheen * 0.9);
-      rgb[at + 2] = to_byte(c.b + sheen * 0.75);
+      rgb[at] = to_byte((c.r + sheen) * fade);
+      rgb[at + 1] = to_byte((c.g + sheen * 0.9) * fade);
+      rgb[at + 2] = to_byte((c.b + sheen * 0.75) * fade);
     }
   }
   return rgb;
