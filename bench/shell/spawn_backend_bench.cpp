@@ -1,0 +1,63 @@
+// What starting the backend adds to the shell's start-up: resolving both paths, testing them
+// and launching the child, until spawn_backend returns (it never waits for the child).
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/state_registry.h"
+#include "backend/supervisor.h"
+
+namespace {
+
+struct FakeBackend {
+  std::filesystem::path dir;
+  std::string interpreter, script;
+
+  FakeBackend() {
+    char pattern[] = "/tmp/spawn-bench-XXXXXX";
+    dir = mkdtemp(pattern);
+    interpreter = (dir / "python").string();
+    script = (dir / "server.py").string();
+    std::ofstream(interpreter) << "#!/bin/sh\nexit 0\n";
+    std::ofstream(script) << "";
+    std::filesystem::permissions(interpreter, std::filesystem::perms::owner_all);
+  }
+  ~FakeBackend() { std::filesystem::remove_all(dir); }
+};
+
+void SpawnBackend(benchmark::State& state, bool present) {
+  FakeBackend backend;
+  std::ostringstream out, err;
+  const std::string missing = (backend.dir / "missing").string();
+  quenbry::SupervisorContext context{
+      [&](const char* name) -> std::optional<std::string> {
+        if (std::string(name) == "SORVANE_PYTHON") return present ? backend.interpreter : missing;
+        if (std::string(name) == "SORVANE_SERVER") return backend.script;
+        if (std::string(name) == "HOME") return backend.dir.string();
+        return std::nullopt;
+      },
+      backend.dir.string(), out, err};
+  for (auto _ : state) {
+    quenbry::StateRegistry registry;
+    quenbry::spawn_backend(registry, context);
+    state.PauseTiming();
+    while (waitpid(-1, nullptr, WNOHANG) > 0 || (present && waitpid(-1, nullptr, 0) > 0)) {
+    }
+    out.str({});
+    err.str({});
+    state.ResumeTiming();
+  }
+}
+
+BENCHMARK_CAPTURE(SpawnBackend, launched, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SpawnBackend, not_found, false)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
