@@ -24,16 +24,17 @@ export async function startDesktop(scope) {
   const env = { ...process.env, ...home.env, DISPLAY: display };
   const x11 = new X11(display);
 
-  await scope.spawn('openbox', 'openbox', ['--sm-disable'], { env });
+  const openbox = await scope.spawn('openbox', 'openbox', ['--sm-disable'], { env });
   await waitFor('openbox to manage the screen', async () => {
     const text = await x11.xprop(['-root', '_NET_SUPPORTING_WM_CHECK']);
     return /window id #/.test(text);
   }, { timeoutMs: 10_000 });
 
-  await scope.spawn('xcompmgr', 'xcompmgr', [], { env });
+  const xcompmgr = await scope.spawn('xcompmgr', 'xcompmgr', [], { env });
   // GTK decides on transparency and frame shadows by this selection when a window is made.
   await waitFor('xcompmgr to take the compositing selection',
     async () => (await selectionOwner(display, '_NET_WM_CM_S0')) !== 0, { timeoutMs: 10_000 });
 
-  return { display, x11 };
+  // The pids let benchmarks count what drawing costs the X server and the compositor.
+  return { display, x11, pids: [xvfb.pid, openbox.pid, xcompmgr.pid] };
 }

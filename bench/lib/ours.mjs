@@ -1,0 +1,61 @@
+// Our app on a private desktop: the real shell under WebKitWebDriver, its web and network
+// processes; widgets are opened the way the dashboard opens them, by `window:create`.
+import { openApp } from '../../tests/e2e/lib/harness.mjs';
+import { widgetSlot } from '../../tests/e2e/lib/pages.mjs';
+import { waitFor } from '../../tests/e2e/lib/processes.mjs';
+import { execTimeMs, treeOf } from './processes.mjs';
+
+const LOAD_TIMEOUT_MS = 60_000;
+
+async function loadEventOf(session) {
+  await waitFor('the load event', () => session.execute('return performance.timing.loadEventEnd > 0;'), {
+    timeoutMs: LOAD_TIMEOUT_MS,
+  });
+  return session.execute('return performance.timing.loadEventStart;');
+}
+
+export async function launchOurs(desktop) {
+  // Without a backend of its own: the benchmark's sorvane-server already listens on port 8000.
+  const app = await openApp({ backend: 'none', desktop });
+  const widgets = [];
+  try {
+    const execMs = execTimeMs(app.pid);
+    await app.switchTo('main');
+    const loadMs = await loadEventOf(app.session);
+    return {
+      execMs,
+      loadMs,
+      processes: () => treeOf(app.pid).map((stat) => stat.pid),
+
+      // Milliseconds from the request to the widget page's load event.
+      async openWidget(provider) {
+        const label = `widget-${provider}`;
+        await app.switchTo('main');
+        const requested = await app.session.execute('return Date.now();');
+        const answer = await app.session.invoke('window:create', {
+          label, url: `widget.html?orb=${provider}`, decorations: false, transparent: true, shadow: false,
+          alwaysOnTop: true, skipTaskbar: true, focus: false, center: false, ...widgetSlot(provider),
+        });
+        if (!answer.ok) throw new Error(`window:create ${label}: ${answer.error}`);
+        widgets.push(label);
+        await app.switchTo(label, { timeoutMs: 30_000 });
+        return (await loadEventOf(app.session)) - requested;
+      },
+
+      // Orbs drawn critical, over every window.
+      async criticalOrbs() {
+        let count = 0;
+        for (const label of ['main', ...widgets]) {
+          await app.switchTo(label);
+          count += await app.session.execute('return document.querySelectorAll(".critical-state").length;');
+        }
+        return count;
+      },
+
+      close: () => app.close(),
+    };
+  } catch (error) {
+    await app.close().catch(() => {});
+    throw error;
+  }
+}

@@ -1,0 +1,54 @@
+// The peer's web server: the built pages and resources on loopback, under the same paths as the
+// shell's embedded table.
+import { once } from 'node:events';
+import { createReadStream, statSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { extname, join, normalize } from 'node:path';
+
+import { binaries } from '../../tests/e2e/lib/harness.mjs';
+
+const BUILD_DIR = join(binaries.quenbry, '..');
+export const PAGES_DIR = join(BUILD_DIR, 'pages-dist');
+export const RESOURCES_DIR = join(BUILD_DIR, 'resources');
+
+const RESOURCE_FILES = new Set(['/liquid-loop.mp4', '/liquid-poster.png', '/icons.svg', '/favicon.svg']);
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.css': 'text/css',
+  '.woff2': 'font/woff2',
+  '.mp4': 'video/mp4',
+  '.png': 'image/png',
+  '.svg': 'image/svg+xml',
+};
+
+export function fileFor(urlPath) {
+  const path = normalize(urlPath === '/' ? '/index.html' : urlPath);
+  if (path.includes('..')) return null;
+  const fromResources = RESOURCE_FILES.has(path) || /^\/fonts\/[\w.-]+\.woff2$/.test(path);
+  return join(fromResources ? RESOURCES_DIR : PAGES_DIR, path);
+}
+
+export async function serveSite() {
+  const server = createServer((request, response) => {
+    const file = fileFor(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+    let size;
+    try {
+      size = file && statSync(file).isFile() ? statSync(file).size : null;
+    } catch {
+      size = null;
+    }
+    if (size === null) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream', 'Content-Length': size });
+    createReadStream(file).pipe(response);
+  });
+  server.listen(0, '127.0.0.1');
+  await once(server, 'listening');
+  return {
+    origin: `http://127.0.0.1:${server.address().port}`,
+    close: () => new Promise((done) => { server.closeAllConnections(); server.close(done); }),
+  };
+}

@@ -1,0 +1,46 @@
+// Memory: PSS and RSS of every process of each side, with the dashboard alone and with the
+// dashboard plus three widgets; and the time from a widget's request to its load event.
+import { memoryOf } from '../lib/processes.mjs';
+import { restingSnapshot } from '../lib/snapshots.mjs';
+import { log, measureRound, sleep } from '../lib/sides.mjs';
+import { figure } from '../lib/stats.mjs';
+
+const PROVIDERS = ['claude', 'codex', 'antigravity'];
+const mb = (kb) => kb / 1024;
+
+export async function memory({ site, options }) {
+  const runs = [];
+  for (let index = 0; index < options.runs; index += 1) {
+    const round = await measureRound({ site, index, snapshot: restingSnapshot() }, async (side) => {
+      await sleep(options.settleMs);
+      const alone = memoryOf(side.processes());
+      const creations = [];
+      for (const provider of PROVIDERS) creations.push(await side.openWidget(provider));
+      await sleep(options.settleMs);
+      return { alone, withWidgets: memoryOf(side.processes()), creations };
+    });
+    runs.push(round);
+    const line = (r) => `${mb(r.alone.pssKb).toFixed(1)} / ${mb(r.withWidgets.pssKb).toFixed(1)} MB`;
+    log(`memory ${index + 1}/${options.runs}: PSS alone / with widgets: ours ${line(round.ours)}, peer ${line(round.peer)}`);
+  }
+  const each = (pick) => ({ ours: runs.map((r) => pick(r.ours)), peer: runs.map((r) => pick(r.peer)) });
+  const processesOf = (r) => r.each.map((p) => ({ name: p.name, rssMb: mb(p.rssKb), pssMb: mb(p.pssKb) }));
+  return {
+    figures: [
+      figure({ key: 'memory.dashboard.pss', label: 'PSS, dashboard alone', unit: 'MB', ...each((r) => mb(r.alone.pssKb)) }),
+      figure({ key: 'memory.widgets.pss', label: 'PSS, dashboard + 3 widgets', unit: 'MB', ...each((r) => mb(r.withWidgets.pssKb)) }),
+      figure({ key: 'memory.dashboard.rss', label: 'RSS, dashboard alone', unit: 'MB', ...each((r) => mb(r.alone.rssKb)) }),
+      figure({ key: 'memory.widgets.rss', label: 'RSS, dashboard + 3 widgets', unit: 'MB', ...each((r) => mb(r.withWidgets.rssKb)) }),
+      figure({
+        key: 'window.createToLoad', label: 'widget request → widget load event', unit: 'ms',
+        ours: runs.flatMap((r) => r.ours.creations), peer: runs.flatMap((r) => r.peer.creations),
+      }),
+    ],
+    details: {
+      processes: {
+        ours: { dashboard: processesOf(runs[0].ours.alone), widgets: processesOf(runs[0].ours.withWidgets) },
+        peer: { dashboard: processesOf(runs[0].peer.alone), widgets: processesOf(runs[0].peer.withWidgets) },
+      },
+    },
+  };
+}
