@@ -6,12 +6,15 @@ import { waitFor } from '../../tests/e2e/lib/processes.mjs';
 import { execTimeMs, treeOf } from './processes.mjs';
 
 const LOAD_TIMEOUT_MS = 60_000;
+// Milestones of the document, in wall-clock milliseconds.
+const TIMING = `const t = performance.timing;
+  return { navigationStart: t.navigationStart, domContentLoaded: t.domContentLoadedEventStart, load: t.loadEventStart };`;
 
-async function loadEventOf(session) {
+async function documentTiming(session) {
   await waitFor('the load event', () => session.execute('return performance.timing.loadEventEnd > 0;'), {
     timeoutMs: LOAD_TIMEOUT_MS,
   });
-  return session.execute('return performance.timing.loadEventStart;');
+  return session.execute(TIMING);
 }
 
 export async function launchOurs(desktop) {
@@ -21,10 +24,10 @@ export async function launchOurs(desktop) {
   try {
     const execMs = execTimeMs(app.pid);
     await app.switchTo('main');
-    const loadMs = await loadEventOf(app.session);
+    const timing = await documentTiming(app.session);
     return {
       execMs,
-      loadMs,
+      timing,
       processes: () => treeOf(app.pid).map((stat) => stat.pid),
 
       // Milliseconds from the request to the widget page's load event.
@@ -39,7 +42,7 @@ export async function launchOurs(desktop) {
         if (!answer.ok) throw new Error(`window:create ${label}: ${answer.error}`);
         widgets.push(label);
         await app.switchTo(label, { timeoutMs: 30_000 });
-        return (await loadEventOf(app.session)) - requested;
+        return (await documentTiming(app.session)).load - requested;
       },
 
       // Orbs drawn critical, over every window.
@@ -50,6 +53,12 @@ export async function launchOurs(desktop) {
           count += await app.session.execute('return document.querySelectorAll(".critical-state").length;');
         }
         return count;
+      },
+
+      // Runs a function body in the dashboard page and answers what it returns.
+      async inDashboard(body) {
+        await app.switchTo('main');
+        return app.session.execute(body);
       },
 
       close: () => app.close(),

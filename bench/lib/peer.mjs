@@ -6,7 +6,7 @@ import { join } from 'node:path';
 
 import { makeHome } from '../../tests/e2e/lib/home.mjs';
 import { widgetSlot } from '../../tests/e2e/lib/pages.mjs';
-import { startProcess, waitFor, within } from '../../tests/e2e/lib/processes.mjs';
+import { waitFor, within } from '../../tests/e2e/lib/processes.mjs';
 import { Scope } from '../../tests/e2e/lib/scope.mjs';
 import { execTimeMs, processesNaming, treeOf } from './processes.mjs';
 
@@ -41,9 +41,12 @@ function environment(display, home) {
   return { ...env, ...home.env, DISPLAY: display, DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(home.dir, 'no-bus')}` };
 }
 
-async function loadEventOf(page) {
+async function documentTiming(page) {
   await page.waitForFunction(() => performance.timing.loadEventEnd > 0, null, { timeout: LOAD_TIMEOUT_MS });
-  return page.evaluate(() => performance.timing.loadEventStart);
+  return page.evaluate(() => {
+    const t = performance.timing;
+    return { navigationStart: t.navigationStart, domContentLoaded: t.domContentLoadedEventStart, load: t.loadEventStart };
+  });
 }
 
 function pageAt(context, url) {
@@ -98,29 +101,28 @@ export async function launchPeer(desktop, site) {
     scope.defer('disconnect from Chromium', () => browser.close().catch(() => {}));
     const context = browser.contexts()[0];
     const dashboard = await pageAt(context, dashboardUrl);
-    const loadMs = await loadEventOf(dashboard);
+    const timing = await documentTiming(dashboard);
     // The crash handlers leave the browser's tree; the guardian must know them too.
     const outside = () => processesNaming(profile).filter((pid) => !treeOf(browserPid).some((s) => s.pid === pid));
     for (const pid of outside()) scope.adopt('chromium crash handler', pid, { signal: 'SIGKILL' });
 
     return {
       execMs,
-      loadMs,
+      timing,
       processes: () => [...treeOf(browserPid).map((stat) => stat.pid), ...outside()],
 
       // Milliseconds from the launch of `chromium --app=…` to the widget page's load event.
       async openWidget(provider) {
         const url = `${site.origin}/widget.html?orb=${provider}`;
         const requested = Date.now();
-        const launcher = startProcess(`chromium --app ${provider}`, CHROMIUM, [...args, `--app=${url}`], { env });
-        await launcher.started;
+        const launcher = await scope.spawn(`chromium --app ${provider}`, CHROMIUM, [...args, `--app=${url}`], { env });
         // It hands the request to the running browser and exits.
         const { code } = await within(launcher.exited, 30_000, 'the second Chromium launch to hand over');
         if (code !== 0) throw new Error(`chromium --app ${provider} exited with ${code}: ${launcher.output()}`);
         const page = await pageAt(context, url);
         const slot = widgetSlot(provider);
         await placeWindow(page, { left: slot.x, top: slot.y, width: slot.width, height: slot.height });
-        return (await loadEventOf(page)) - requested;
+        return (await documentTiming(page)).load - requested;
       },
 
       async criticalOrbs() {
@@ -130,6 +132,8 @@ export async function launchPeer(desktop, site) {
         }
         return count;
       },
+
+      inDashboard: (body) => dashboard.evaluate(`(() => { ${body} })()`),
 
       close: () => scope.close(),
     };

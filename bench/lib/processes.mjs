@@ -68,7 +68,8 @@ function rollup(pid) {
 function nameOf(pid) {
   const comm = statOf(pid)?.comm;
   try {
-    const args = readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0');
+    // Chromium rewrites its command line into one space-separated text.
+    const args = readFileSync(`/proc/${pid}/cmdline`, 'utf8').split(/[\0 ]/);
     const type = args.find((arg) => arg.startsWith('--utility-sub-type=')) ?? args.find((arg) => arg.startsWith('--type='));
     return type ? `${comm} ${type.slice(type.indexOf('=') + 1)}` : comm;
   } catch {
