@@ -48,7 +48,7 @@ cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 thread_ticks() {
   for stat in /proc/"$1"/task/*/stat; do
     local line
-    line=$(<"$stat") 2>/dev/null || continue
+    line=$(cat "$stat" 2>/dev/null) || continue # threads come and go
     local name=${line#*(}
     name=${name%)*}
     read -r -a fields <<<"${line##*) }"

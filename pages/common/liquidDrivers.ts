@@ -16,6 +16,8 @@ export interface LiquidVideo {
 export interface LiquidDriver {
   /** One display frame with a known duration: `dt` seconds since the last one, at `rate`. */
   advance(video: LiquidVideo, dt: number, rate: number): void;
+  /** Whether frames still have work at a settled `rate` (after `advance`). */
+  needsFrames(video: LiquidVideo, rate: number): boolean;
 }
 
 export type LiquidDriveKind = 'stepping' | 'stepping-unless-seeking' | 'native-playback';
@@ -45,6 +47,7 @@ export function steppingDriver(): LiquidDriver {
       if (rate <= REST_RATE) return;
       seek(video, wrapPosition(video.currentTime + dt * rate, video.duration));
     },
+    needsFrames: (_video, rate) => rate > REST_RATE,
   };
 }
 
@@ -66,6 +69,7 @@ export function steppingUnlessSeekingDriver(): LiquidDriver {
       owed = 0;
       seek(video, position);
     },
+    needsFrames: (_video, rate) => rate > REST_RATE,
   };
 }
 
@@ -105,6 +109,8 @@ export function nativePlaybackDriver(): LiquidDriver {
         }
       }
     },
+    // The engine moves the liquid on its own; frames are needed only until it plays or rests.
+    needsFrames: (video, rate) => (rate > REST_RATE) === video.paused,
   };
 }
 

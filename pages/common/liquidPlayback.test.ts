@@ -1,6 +1,7 @@
 import { FakeVideo } from './fakeVideo';
 import {
   coalescedRate,
+  type LiquidDriver,
   nativePlaybackDriver,
   steppingDriver,
   steppingUnlessSeekingDriver,
@@ -196,14 +197,17 @@ describe('frame loop', () => {
     expect(video.writes.length).toBe(settled);
   });
 
-  it('gives the first frame after the video becomes ready a small dt', () => {
-    const { video } = makePlayback({ critical: true }, 0.5);
+  it('sleeps until the duration is known; the metadata wakes it with a first frame of dt 0', () => {
+    const { playback, video } = makePlayback({ critical: true }, 0.5);
     video.duration = Number.NaN;
     vi.advanceTimersByTime(5000);
+    expect(vi.getTimerCount()).toBe(0);
     video.duration = 20;
-    video.currentTime = 1;
+    playback.onLoadedMetadata(); // seeks to 0.5 × 19.9
     vi.advanceTimersByTime(FRAME_MS);
-    expect(video.currentTime).toBeCloseTo(1 + 0.016);
+    expect(video.currentTime).toBeCloseTo(9.95);
+    vi.advanceTimersByTime(FRAME_MS);
+    expect(video.currentTime).toBeCloseTo(9.95 + 0.016);
   });
 
   it('ignores a failed position write and keeps looping', () => {
@@ -223,8 +227,108 @@ describe('frame loop', () => {
     playback.onVideoError();
     playback.stop();
     expect(vi.getTimerCount()).toBe(0);
+    // Nothing that would wake a sleeping loop brings it back after teardown.
+    video.duration = 20;
+    playback.pointerEnter();
+    playback.setCritical(true);
+    playback.onLoadedMetadata();
+    playback.attachVideo(video);
+    expect(vi.getTimerCount()).toBe(0);
     vi.advanceTimersByTime(3_600_000);
     expect(video.loads).toBe(0);
+  });
+});
+
+describe('sleeping loop', () => {
+  // The loop as if it ran on every frame from creation: the behaviour the sleeping loop keeps.
+  function literalLoop(start: number) {
+    const state = { smoothed: 0, position: start, first: true };
+    return {
+      state,
+      frame(target: number) {
+        const dt = state.first ? 0 : FRAME_MS / 1000;
+        state.first = false;
+        state.smoothed += (target - state.smoothed) * 0.05;
+        if (state.smoothed > 0.01) state.position = wrapPosition(state.position + dt * state.smoothed, 20);
+      },
+    };
+  }
+
+  it('moves like a loop that never sleeps, through hover, linger, boost and a critical spell', () => {
+    const stepping = steppingDriver();
+    const frameSteps: number[] = [];
+    const driver: LiquidDriver = {
+      advance(video, dt, rate) {
+        frameSteps.push(dt);
+        stepping.advance(video, dt, rate);
+      },
+      needsFrames: stepping.needsFrames,
+    };
+    const { playback, video } = makePlayback({ driver });
+    const literal = literalLoop(video.currentTime);
+    // Frames come every 16 ms from 0; events and timer ends fall 5 ms after one, so the target
+    // a frame sees is the one before its step.
+    vi.advanceTimersByTime(5);
+    const frames = (count: number) => {
+      for (let i = 0; i < count; i++) {
+        const writes = video.writes.length;
+        const target = playback.targetRate;
+        vi.advanceTimersByTime(FRAME_MS);
+        literal.frame(target);
+        if (video.writes.length > writes) expect(playback.smoothedRate).toBeCloseTo(literal.state.smoothed, 3);
+        expect(video.currentTime).toBeCloseTo(literal.state.position, 2);
+      }
+    };
+
+    frames(30); // calm from the start
+    playback.pointerEnter();
+    frames(120);
+    playback.pointerLeave();
+    frames(1250 + 400); // 20 s of linger, then slowing down to rest
+    playback.boost(8000);
+    frames(500 + 300);
+    playback.setCritical(true);
+    frames(200);
+    playback.setCritical(false);
+    frames(600);
+
+    expect(frameSteps.filter((dt) => dt === 0)).toHaveLength(4); // the start and three wakes
+    // Of 3400 frames, each rest slept after ~180 frames of slowing down.
+    expect(frameSteps.length).toBeLessThan(2700);
+    expect([playback.smoothedRate, vi.getTimerCount()]).toEqual([0, 0]);
+  });
+
+  it('restarts after a long sleep with a first frame, not one step of the whole pause', () => {
+    const { playback, video } = makePlayback();
+    vi.advanceTimersByTime(60_000);
+    expect(vi.getTimerCount()).toBe(0);
+    const start = video.currentTime;
+    playback.pointerEnter();
+    vi.advanceTimersByTime(FRAME_MS * 2);
+    // Two frames: dt 0, then one frame at the smoothed rate of the second.
+    expect(video.currentTime - start).toBeCloseTo(0.016 * playback.smoothedRate, 6);
+  });
+
+  it('native playback: sleeps while the engine plays at the settled rate, wakes for the end of the linger', () => {
+    const { playback, video } = makePlayback({ driver: nativePlaybackDriver() });
+    playback.pointerEnter();
+    playback.pointerLeave();
+    vi.advanceTimersByTime(FRAME_MS * 300);
+    expect(playback.smoothedRate).toBe(playback.baseRate);
+    expect([video.paused, video.playbackRate]).toEqual([false, 1]);
+    expect(vi.getTimerCount()).toBe(1); // the linger alone
+    vi.advanceTimersByTime(20_000 - FRAME_MS * 300);
+    expect(playback.targetRate).toBe(0);
+    vi.advanceTimersByTime(FRAME_MS * 400);
+    expect([video.paused, playback.smoothedRate, vi.getTimerCount()]).toEqual([true, 0, 0]);
+    expect(video.writes).toEqual([]);
+  });
+
+  it('keeps stepping frames while an orb moves by hand', () => {
+    const { playback } = makePlayback({ critical: true });
+    vi.advanceTimersByTime(10_000);
+    expect(playback.smoothedRate).toBe(playback.baseRate);
+    expect(vi.getTimerCount()).toBe(1);
   });
 });
 

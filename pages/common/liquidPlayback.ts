@@ -5,6 +5,12 @@ import type { OrbVariant } from './orbDerived';
 export const BOOST_MS = 30000;
 const LINGER_MS = 20000;
 const SMOOTHING = 0.05;
+/**
+ * Closer than this to its target the smoothed rate takes the target's value: the rest of the
+ * approach would move the liquid by well under a millisecond of video, and it lets the loop
+ * sleep at a fixed point instead of decaying forever.
+ */
+const SETTLED_GAP = 1e-4;
 const VIDEO_RETRY_MS = 2000;
 const MAX_VIDEO_RETRIES = 10;
 const MINUTE_MS = 60000;
@@ -42,6 +48,12 @@ export interface LiquidPlayback {
 
 type Timer = ReturnType<typeof setTimeout> | undefined;
 
+/** One frame of smoothing toward the target, per frame whatever the frame length. */
+export function smoothRate(smoothed: number, target: number): number {
+  const next = smoothed + (target - smoothed) * SMOOTHING;
+  return Math.abs(target - next) <= SETTLED_GAP ? target : next;
+}
+
 const hasDuration = (video: LiquidVideo | null): video is LiquidVideo =>
   !!video && Number.isFinite(video.duration) && video.duration > 0;
 
@@ -62,15 +74,28 @@ export function createLiquidPlayback({
   let ambientTimer: Timer;
   const reloadTimers = new Set<Timer>();
   let frame = 0;
+  let framePending = false;
   let running = false;
   let lastFrameTime: number | undefined;
   let video: LiquidVideo | null = null;
   let videoLoaded = false;
   let videoRetries = 0;
 
-  const recomputeTarget = () => {
-    targetRate = hovered || critical || isAmbient || boostTimer ? baseRate : 0;
+  // The loop sleeps (no frame pending) whenever frames have nothing left to do; any change that
+  // could give them work wakes it, and the first frame after a wake counts as a first frame.
+  const wake = () => {
+    if (!running || framePending) return;
+    framePending = true;
+    frame = requestAnimationFrame(onFrame);
   };
+
+  const setTarget = (rate: number) => {
+    if (rate === targetRate) return;
+    targetRate = rate;
+    wake();
+  };
+
+  const recomputeTarget = () => setTarget(hovered || critical || isAmbient || boostTimer ? baseRate : 0);
 
   const boost = (durationMs = BOOST_MS) => {
     clearTimeout(boostTimer);
@@ -78,7 +103,7 @@ export function createLiquidPlayback({
       boostTimer = undefined;
       recomputeTarget();
     }, durationMs);
-    targetRate = baseRate;
+    setTarget(baseRate);
   };
 
   // Pulses start 20 to 40 minutes apart, counted from the start of the previous one.
@@ -92,16 +117,24 @@ export function createLiquidPlayback({
     );
   };
 
-  const onFrame = (now: number) => {
+  function onFrame(now: number) {
+    framePending = false;
     if (!running) return;
-    if (hasDuration(video)) {
-      const dt = lastFrameTime === undefined ? 0 : (now - lastFrameTime) / 1000;
-      smoothedRate += (targetRate - smoothedRate) * SMOOTHING;
-      driver.advance(video, dt, smoothedRate);
+    if (!hasDuration(video)) {
+      // Nothing moves before the duration is known; the metadata event wakes the loop.
+      lastFrameTime = undefined;
+      return;
     }
+    const dt = lastFrameTime === undefined ? 0 : (now - lastFrameTime) / 1000;
     lastFrameTime = now;
-    frame = requestAnimationFrame(onFrame);
-  };
+    smoothedRate = smoothRate(smoothedRate, targetRate);
+    driver.advance(video, dt, smoothedRate);
+    if (smoothedRate === targetRate && !driver.needsFrames(video, smoothedRate)) {
+      lastFrameTime = undefined;
+      return;
+    }
+    wake();
+  }
 
   return {
     baseRate,
@@ -123,7 +156,7 @@ export function createLiquidPlayback({
     start() {
       if (running) return;
       running = true;
-      frame = requestAnimationFrame(onFrame);
+      wake();
       if (widget) {
         boost();
         scheduleAmbientWait();
@@ -132,12 +165,14 @@ export function createLiquidPlayback({
     stop() {
       running = false;
       cancelAnimationFrame(frame);
+      framePending = false;
       for (const timer of [lingerTimer, boostTimer, ambientTimer, ...reloadTimers]) clearTimeout(timer);
       lingerTimer = boostTimer = ambientTimer = undefined;
       reloadTimers.clear();
     },
     attachVideo(element) {
       video = element;
+      wake();
     },
     setCritical(next) {
       if (next === critical) return;
@@ -171,6 +206,7 @@ export function createLiquidPlayback({
       } catch {
         // Starts from where it is.
       }
+      wake();
     },
     onLoadedData() {
       videoLoaded = true;
