@@ -43,7 +43,7 @@ async function measureSide(name, site, measure) {
 }
 
 // One failed start or page on a busy machine should not lose a long run: a second try, said aloud.
-async function measureOnce(name, site, measure) {
+async function measureWithRetry(name, site, measure) {
   try {
     return await measureSide(name, site, measure);
   } catch (error) {
@@ -60,7 +60,7 @@ export function measureRound({ site, index, snapshot }, measure) {
     const backend = await startBackend({ snapshot, allowedOrigins: [site.origin] });
     try {
       const results = {};
-      for (const name of order) results[name] = await measureOnce(name, site, measure);
+      for (const name of order) results[name] = await measureWithRetry(name, site, measure);
       return results;
     } finally {
       await backend.stop();
