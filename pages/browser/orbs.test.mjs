@@ -51,7 +51,7 @@ after(async () => {
   if (artifacts !== work) removeDir(work);
 });
 
-/** Pixels of a PNG at the given points, read back through a canvas in the browser. */
+/** RGBA pixels of a PNG at the given points, read back through a canvas in the browser. */
 async function pixelsAt(png, points) {
   const page = await browser.newPage();
   try {
@@ -65,7 +65,7 @@ async function pixelsAt(png, points) {
         canvas.height = image.height;
         const context = canvas.getContext('2d');
         context.drawImage(image, 0, 0);
-        return points.map(([x, y]) => [...context.getImageData(Math.round(x), Math.round(y), 1, 1).data.slice(0, 3)]);
+        return points.map(([x, y]) => [...context.getImageData(Math.round(x), Math.round(y), 1, 1).data]);
       },
       { dataUrl: `data:image/png;base64,${png.toString('base64')}`, points },
     );
@@ -77,7 +77,7 @@ async function pixelsAt(png, points) {
 /** Closeness of a pixel to a ring colour: how strongly it carries that colour's hue. */
 function strength(pixel, color) {
   const length = Math.hypot(...color);
-  return pixel.reduce((sum, channel, i) => sum + channel * (color[i] / length), 0);
+  return color.reduce((sum, channel, i) => sum + pixel[i] * (channel / length), 0);
 }
 
 test('dashboard orbs follow the stream and draw their arcs', { timeout: 90_000 }, async () => {
@@ -117,7 +117,7 @@ test('dashboard orbs follow the stream and draw their arcs', { timeout: 90_000 }
   );
   assert.equal(boxes.length, 3);
 
-  const png = await page.screenshot();
+  const png = await page.screenshot({ omitBackground: true });
   mkdirSync(artifacts, { recursive: true });
   const shot = join(artifacts, 'dashboard-orbs.png');
   writeFileSync(shot, png);
@@ -139,5 +139,11 @@ test('dashboard orbs follow the stream and draw their arcs', { timeout: 90_000 }
       assert.ok(strength(innerArc, orb.inner) > strength(innerTrack, orb.inner) + 25, `inner arc not drawn, ${why}`);
     }
   });
+
+  // The frame's rounded corners leave the transparent page showing; its edges do not.
+  const corners = [[1, 1], [858, 1], [1, 468], [858, 468]];
+  const edges = [[430, 1], [1, 235], [858, 235], [430, 468]];
+  const alpha = (await pixelsAt(png, [...corners, ...edges])).map((pixel) => pixel[3]);
+  assert.deepEqual(alpha, [0, 0, 0, 0, 255, 255, 255, 255], `frame corners or edges wrong in ${shot}`);
   await page.close();
 });
