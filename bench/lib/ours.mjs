@@ -3,18 +3,16 @@
 import { openApp } from '../../tests/e2e/lib/harness.mjs';
 import { widgetSlot } from '../../tests/e2e/lib/pages.mjs';
 import { waitFor } from '../../tests/e2e/lib/processes.mjs';
+import { DOCUMENT_TIMING } from './document.mjs';
 import { execTimeMs, treeOf } from './processes.mjs';
 
 const LOAD_TIMEOUT_MS = 60_000;
-// Milestones of the document, in wall-clock milliseconds.
-const TIMING = `const t = performance.timing;
-  return { navigationStart: t.navigationStart, domContentLoaded: t.domContentLoadedEventStart, load: t.loadEventStart };`;
 
 async function documentTiming(session) {
   await waitFor('the load event', () => session.execute('return performance.timing.loadEventEnd > 0;'), {
     timeoutMs: LOAD_TIMEOUT_MS,
   });
-  return session.execute(TIMING);
+  return session.execute(DOCUMENT_TIMING);
 }
 
 export async function launchOurs(desktop) {

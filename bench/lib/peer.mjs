@@ -8,6 +8,7 @@ import { makeHome } from '../../tests/e2e/lib/home.mjs';
 import { widgetSlot } from '../../tests/e2e/lib/pages.mjs';
 import { waitFor, within } from '../../tests/e2e/lib/processes.mjs';
 import { Scope } from '../../tests/e2e/lib/scope.mjs';
+import { DOCUMENT_TIMING } from './document.mjs';
 import { execTimeMs, processesNaming, treeOf } from './processes.mjs';
 
 // playwright-core is installed with the pages' packages.
@@ -43,10 +44,7 @@ function environment(display, home) {
 
 async function documentTiming(page) {
   await page.waitForFunction(() => performance.timing.loadEventEnd > 0, null, { timeout: LOAD_TIMEOUT_MS });
-  return page.evaluate(() => {
-    const t = performance.timing;
-    return { navigationStart: t.navigationStart, domContentLoaded: t.domContentLoadedEventStart, load: t.loadEventStart };
-  });
+  return page.evaluate(`(() => { ${DOCUMENT_TIMING} })()`);
 }
 
 function pageAt(context, url) {

@@ -22,14 +22,4 @@ backend_config "$server" "$build/resources/liquid-loop.mp4" "
  \"antigravity\":{\"rate_limit_pct\":10,\"rate_limit_pct_secondary\":40,\"resetsAt\":\"$(at '+5 hours')\",\"resetsAt_secondary\":\"$(at '+6 hours')\"}}"
 start_display
 
-results=()
-for ((run = 1; run <= runs; run++)); do
-  measure_app "$build" 15 "$seconds" # start, stream, video metadata and first seek settle
-  if [[ -z $percent ]]; then
-    run=$((run - 1))
-    continue
-  fi
-  results+=("$percent")
-  echo "idle run $run: web process ${percent}% of one core"
-done
-echo "idle median: $(median_of "${results[@]}")%"
+measure_runs idle "$build" 15 "$seconds" "$runs" # start, stream, video metadata and first seek settle

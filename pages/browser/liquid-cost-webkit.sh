@@ -31,15 +31,5 @@ for drive in "${drives[@]}"; do
   touch "$build/pages-dist/.built"
   # The /fast targets re-embed the pages without re-running CMake (Makefile generator).
   make -C "$build" -j2 asset_table_sources/fast quenbry_assets/fast quenbry/fast >/dev/null
-  results=()
-  for ((run = 1; run <= runs; run++)); do
-    measure_app "$build" 12 "$seconds" # start, stream, video metadata, the rate settles
-    if [[ -z $percent ]]; then
-      run=$((run - 1))
-      continue
-    fi
-    results+=("$percent")
-    echo "$drive run $run: web process ${percent}% of one core"
-  done
-  echo "$drive median: $(median_of "${results[@]}")%"
+  measure_runs "$drive" "$build" 12 "$seconds" "$runs" # start, stream, video metadata, the rate settles
 done

@@ -102,3 +102,19 @@ measure_app() {
 }
 
 median_of() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+
+# measure_runs LABEL BUILD SETTLE SECONDS RUNS: RUNS good runs of measure_app (a run whose
+# backend lost the port is repeated), one line each, then their median.
+measure_runs() {
+  local label=$1 build=$2 settle=$3 seconds=$4 runs=$5 run results=()
+  for ((run = 1; run <= runs; run++)); do
+    measure_app "$build" "$settle" "$seconds"
+    if [[ -z $percent ]]; then
+      run=$((run - 1))
+      continue
+    fi
+    results+=("$percent")
+    echo "$label run $run: web process ${percent}% of one core"
+  done
+  echo "$label median: $(median_of "${results[@]}")%"
+}
