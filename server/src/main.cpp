@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
   const auto& config = std::get<sorvane::ServerConfig>(loaded);
+  for (const auto& warning : config.warnings) log.warn("configuration " + config_path.string() + ": " + warning);
   if (probe) return sorvane::run_probe(config, environment);
   return sorvane::run_server(config, environment, log);
 }

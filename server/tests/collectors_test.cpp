@@ -243,7 +243,8 @@ TEST(Collectors, EachFailsOnItsOwn) {
                           {{"type", "antigravity"}}}}},
                        home.env());
   EventStream stream(server.port());
-  const json snapshot = json::parse(*stream.next_data(2s));
+  // The logs are read off the main loop: their figure may follow the first snapshot.
+  const json snapshot = wait_for(stream, [](const json& s) { return s["codex"]["rate_limit_pct"] == 12; });
   EXPECT_EQ(snapshot["codex"]["rate_limit_pct"], 12);
   EXPECT_EQ(snapshot["antigravity"]["available"], false);
   EXPECT_EQ(snapshot["claude"]["rate_limit_pct"], 0);

@@ -49,7 +49,7 @@ TEST(Config, ClaudeDefaultsToTheAnthropicApi) {
 }
 
 struct BadConfig {
-  const char* text;
+  std::string text;
   const char* message_part;
 };
 
@@ -88,7 +88,38 @@ INSTANTIATE_TEST_SUITE_P(
                   "https://"},
         BadConfig{R"({"sources": [{"type": "claude", "api_base": "http://127.0.0.1.example.com"}]})",
                   "https://"},
-        BadConfig{R"({"sources": [{"type": "claude", "poll_seconds": 5}]})", "from 60"}));
+        BadConfig{R"({"sources": [{"type": "claude", "poll_seconds": 5}]})", "from 60"},
+        // The host is the one the client would connect to, not the text it starts with.
+        BadConfig{R"({"sources": [{"type": "claude", "api_base": "http://localhost:80@evil.example"}]})",
+                  "user or password"},
+        BadConfig{R"({"sources": [{"type": "claude", "api_base": "https://user:pw@api.example.com"}]})",
+                  "user or password"},
+        BadConfig{R"({"sources": [{"type": "claude", "api_base": "http://127.0.0.1%2eevil.example"}]})",
+                  "https://"},
+        BadConfig{R"({"sources": [{"type": "claude", "api_base": "http://127.0.0.1:9?x=1"}]})", "query"},
+        BadConfig{R"({"sources": [{"type": "claude", "api_base": "ftp://127.0.0.1"}]})", "https://"},
+        BadConfig{R"({"sources": [{"type": "claude", "api_base": "http:///nohost"}]})", "api_base"},
+        // Texts quoted from the file stay on one line.
+        BadConfig{"{\"a\\nb\": 1, \"sources\": [{\"type\": \"demo\"}]}", "unknown key \"a\\nb\""},
+        BadConfig{R"({"allowed_origins": ["http://a\nb"], "sources": [{"type": "demo"}]})", "origin \"http://a\\nb\""},
+        BadConfig{R"({"sources": [{"type": "\u001b[31mred"}]})", "unknown source type \"\\x1b[31mred\""},
+        BadConfig{"{\"sources\": " + std::string(70000, '[') + std::string(70000, ']') + "}",
+                  "nested deeper than 64 levels"}));
+
+TEST(Config, LoopbackAddressesForTheUsageEndpoint) {
+  for (const char* base : {"http://127.0.0.1:9", "http://localhost:8080/prefix", "http://[::1]:9", "https://x.example"}) {
+    auto parsed = parse_config(std::string(R"({"sources": [{"type": "claude", "api_base": ")") + base + "\"}]}",
+                               "/etc/sorvane");
+    EXPECT_TRUE(std::holds_alternative<ServerConfig>(parsed)) << base;
+  }
+}
+
+TEST(Config, AByteOrderMarkIsIgnoredWithAWarning) {
+  const ServerConfig marked = parse_ok("\xEF\xBB\xBF{\"sources\": [{\"type\": \"demo\"}]}");
+  ASSERT_EQ(marked.warnings.size(), 1u);
+  EXPECT_NE(marked.warnings[0].find("byte-order mark"), std::string::npos);
+  EXPECT_TRUE(parse_ok(R"({"sources": [{"type": "demo"}]})").warnings.empty());
+}
 
 }  // namespace
 }  // namespace sorvane

@@ -3,12 +3,11 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "collectors/claude_credentials.h"
 #include "collectors/codex_logs.h"
 #include "collectors/language_server_process.h"
+#include "core/file_read.h"
 #include "snapshot/snapshot_file.h"
 
 namespace sorvane {
@@ -21,10 +20,9 @@ ProbeResult probe(const SourceConfig& source, const UserEnvironment& environment
       result = {source.kind, true, "scripted figures"};
       break;
     case SourceKind::file: {
-      std::ifstream in(source.path, std::ios::binary);
-      std::ostringstream text;
-      text << in.rdbuf();
-      const bool usable = in && std::holds_alternative<nlohmann::json>(parse_snapshot_file(text.str()));
+      const auto text = read_regular_file(source.path, kMaxSnapshotFileBytes);
+      const auto* content = std::get_if<std::string>(&text);
+      const bool usable = content && std::holds_alternative<nlohmann::json>(parse_snapshot_file(*content));
       result = {source.kind, usable, usable ? source.path.string() : "no usable " + source.path.string()};
       break;
     }

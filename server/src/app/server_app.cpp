@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/descriptor_limit.h"
 #include "core/gobject_ptr.h"
 #include "core/log.h"
 #include "http/http_server.h"
@@ -23,21 +24,23 @@ gboolean quit_loop(gpointer loop) {
 
 int run_server(const ServerConfig& config, const UserEnvironment& environment, Logger& log) {
   main_loop_ptr loop(g_main_loop_new(nullptr, FALSE));
+  const std::size_t descriptors = raise_descriptor_limit();
   SnapshotModel model;
-  HttpServer http(config, log, model.current_json());
+  HttpServer http(config, log, model.current_json(), connection_cap(descriptors));
   model.set_listener([&http](const std::string& snapshot) { http.publish_snapshot(snapshot); });
-
-  // Sources that know their figures at once publish them now, so that the
-  // first page to connect sees them rather than the initial snapshot.
-  auto sources = make_sources(config, environment, model, log);
-  for (auto& source : sources) source->start();
-  model.flush();
 
   auto bound = http.listen();
   if (auto* problem = std::get_if<std::string>(&bound)) {
     log.error(*problem);
     return 1;
   }
+  // Sources that know their figures at once publish them now, so that the
+  // first page to connect sees them rather than the initial snapshot. Slow
+  // ones (log scans) work off the main loop and publish when done.
+  auto sources = make_sources(config, environment, model, log);
+  for (auto& source : sources) source->start();
+  model.flush();
+
   const auto port = std::get<std::uint16_t>(bound);
   // Tests and scripts read the bound port from this line (the config may ask for port 0).
   std::printf("listening on http://127.0.0.1:%u\n", port);

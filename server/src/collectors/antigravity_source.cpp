@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "collectors/antigravity_status.h"
+#include "core/json_text.h"
 #include "core/log.h"
 
 namespace sorvane {
@@ -79,7 +80,7 @@ void AntigravitySource::try_endpoint(std::size_t index) {
 void AntigravitySource::on_answer(std::size_t index, const HttpAnswer& answer) {
   std::optional<ProviderUsage> usage;
   if (answer.status == SOUP_STATUS_OK)
-    usage = antigravity_usage(nlohmann::json::parse(answer.body, nullptr, false), to_instant(Clock::now()));
+    usage = antigravity_usage(parse_json(answer.body), to_instant(Clock::now()));
   if (!usage) {
     try_endpoint(index + 1);
     return;

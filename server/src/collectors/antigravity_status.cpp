@@ -32,6 +32,12 @@ Pool pool_of(const std::string& name) {
   return Pool::other;
 }
 
+// A text member, or "" when absent or of another type (peers are not trusted).
+std::string text_member(const json& object, const char* key) {
+  const auto found = object.find(key);
+  return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
 std::optional<Instant> reset_time(const json& quota) {
   const auto found = quota.find("resetTime");
   if (found == quota.end()) return std::nullopt;
@@ -45,10 +51,10 @@ std::optional<ModelQuota> model_quota(const json& config) {
   const auto quota = config.find("quotaInfo");
   if (quota == config.end() || !quota->is_object()) return std::nullopt;
   ModelQuota out;
-  out.label = config.value("label", std::string());
+  out.label = text_member(config, "label");
   std::string model;
   if (const auto alias = config.find("modelOrAlias"); alias != config.end() && alias->is_object())
-    model = alias->value("model", std::string());
+    model = text_member(*alias, "model");
   out.pool = pool_of(out.label + " " + model);
   // Protobuf's JSON leaves zero values out: a quota without a fraction has none left.
   const auto fraction = quota->find("remainingFraction");

@@ -1,7 +1,9 @@
 #include "collectors/claude_credentials.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
+
+#include "core/file_read.h"
+#include "core/json_text.h"
 
 namespace sorvane {
 
@@ -25,7 +27,7 @@ std::filesystem::path claude_credentials_path(const std::filesystem::path& claud
 
 std::variant<ClaudeToken, CredentialProblem> parse_claude_credentials(std::string_view text,
                                                                       Instant now) {
-  const auto document = nlohmann::json::parse(text, nullptr, false);
+  const auto document = parse_json(text);
   if (document.is_discarded() || !document.is_object()) return CredentialProblem::unreadable;
   const auto oauth = document.find("claudeAiOauth");
   if (oauth == document.end() || !oauth->is_object()) return CredentialProblem::no_token;
@@ -43,12 +45,12 @@ std::variant<ClaudeToken, CredentialProblem> parse_claude_credentials(std::strin
 
 std::variant<ClaudeToken, CredentialProblem> read_claude_credentials(const std::filesystem::path& file,
                                                                      Instant now) {
-  std::error_code error;
-  if (!std::filesystem::exists(file, error)) return CredentialProblem::missing;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return CredentialProblem::unreadable;
-  const std::string text((std::istreambuf_iterator<char>(in)), {});
-  return parse_claude_credentials(text, now);
+  // A login file is a few hundred bytes; a FIFO, a device or a directory is none.
+  constexpr std::size_t kMaxCredentialBytes = 256 * 1024;
+  auto text = read_regular_file(file, kMaxCredentialBytes);
+  if (auto* error = std::get_if<FileReadError>(&text))
+    return error->kind == FileReadError::Kind::missing ? CredentialProblem::missing : CredentialProblem::unreadable;
+  return parse_claude_credentials(std::get<std::string>(text), now);
 }
 
 }  // namespace sorvane

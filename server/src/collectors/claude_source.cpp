@@ -4,7 +4,9 @@
 
 #include "collectors/claude_credentials.h"
 #include "collectors/claude_usage.h"
+#include "core/json_text.h"
 #include "core/log.h"
+#include "snapshot/share_range.h"
 
 namespace sorvane {
 namespace {
@@ -76,7 +78,7 @@ void ClaudeSource::on_answer(const HttpAnswer& answer) {
   }
   std::optional<ProviderUsage> usage;
   if (answer.status == SOUP_STATUS_OK)
-    usage = parse_claude_usage(nlohmann::json::parse(answer.body, nullptr, false));
+    usage = parse_claude_usage(parse_json(answer.body));
   if (!usage) {
     ++failures_in_a_row_;
     note(answer.status == SOUP_STATUS_OK
@@ -88,6 +90,10 @@ void ClaudeSource::on_answer(const HttpAnswer& answer) {
   }
   failures_in_a_row_ = 0;
   note("usage figures received");
+  const bool out_of_range = clamp_shares(*usage);
+  if (out_of_range && !reported_out_of_range_)
+    log_.warn("claude: usage figures outside 0..100 from the usage endpoint; shown clamped");
+  reported_out_of_range_ = out_of_range;
   usage_ = std::move(usage);
   publish();
   schedule(PollOutcome::ok);

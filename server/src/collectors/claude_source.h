@@ -42,6 +42,7 @@ class ClaudeSource final : public UsageSource {
   ResetAlarm reset_alarm_;
   std::optional<ProviderUsage> usage_;
   int failures_in_a_row_ = 0;
+  bool reported_out_of_range_ = false;
   std::string last_state_;
 };
 

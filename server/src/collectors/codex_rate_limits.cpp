@@ -4,6 +4,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "core/json_text.h"
+
 namespace sorvane {
 namespace {
 
@@ -47,11 +49,12 @@ void flat_windows(const json& limits, std::vector<CodexWindow>& out) {
 std::optional<CodexReading> parse_codex_line(std::string_view line) {
   // Cheap test first: most lines are other events, some are very long.
   if (line.find("token_count") == std::string_view::npos) return std::nullopt;
-  const json event = json::parse(line, nullptr, false);
+  const json event = parse_json(line);
   if (!event.is_object() || !event.contains("payload") || !event["payload"].is_object())
     return std::nullopt;
   const json& payload = event["payload"];
-  if (payload.value("type", std::string()) != "token_count") return std::nullopt;
+  const auto type = payload.find("type");
+  if (type == payload.end() || !type->is_string() || *type != "token_count") return std::nullopt;
   if (!payload.contains("rate_limits") || !payload["rate_limits"].is_object()) return std::nullopt;
   const json& limits = payload["rate_limits"];
 

@@ -1,8 +1,22 @@
 #include "collectors/codex_source.h"
 
+#include <gio/gio.h>
+
 #include "core/log.h"
+#include "snapshot/share_range.h"
 
 namespace sorvane {
+
+// What one scan takes to the worker and brings back; the worker touches nothing else.
+struct CodexSource::Scan {
+  std::shared_ptr<CodexSource*> owner;
+  std::filesystem::path sessions_dir;
+  std::optional<std::vector<RolloutFile>> seen_files;
+  RolloutReadings readings;
+  std::vector<RolloutFile> files;
+  std::optional<CodexReading> reading;
+  bool changed = false;
+};
 
 CodexSource::CodexSource(RecordSink& sink, Logger& log, std::filesystem::path codex_home,
                          std::chrono::milliseconds poll_interval)
@@ -10,7 +24,10 @@ CodexSource::CodexSource(RecordSink& sink, Logger& log, std::filesystem::path co
       log_(log),
       sessions_dir_(std::move(codex_home) / "sessions"),
       poll_interval_(poll_interval.count() > 0 ? poll_interval
-                                               : std::chrono::milliseconds(kDefaultPoll)) {}
+                                               : std::chrono::milliseconds(kDefaultPoll)),
+      self_(std::make_shared<CodexSource*>(this)) {}
+
+CodexSource::~CodexSource() { *self_ = nullptr; }
 
 void CodexSource::start() {
   poll();
@@ -18,10 +35,35 @@ void CodexSource::start() {
 }
 
 void CodexSource::poll() {
-  auto files = recent_rollout_files(sessions_dir_);
-  if (seen_files_ && *seen_files_ == files) return;
-  seen_files_ = std::move(files);
-  auto reading = newest_reading(*seen_files_);
+  if (scanning_) return;
+  scanning_ = true;
+  auto* scan = new Scan{self_, sessions_dir_, seen_files_, std::move(readings_), {}, {}, false};
+  GTask* task = g_task_new(nullptr, nullptr, &CodexSource::on_scanned, nullptr);
+  g_task_set_task_data(task, scan, [](gpointer data) { delete static_cast<Scan*>(data); });
+  g_task_run_in_thread(task, &CodexSource::scan_in_thread);
+  g_object_unref(task);
+}
+
+void CodexSource::scan_in_thread(GTask* task, gpointer, gpointer data, GCancellable*) {
+  auto* scan = static_cast<Scan*>(data);
+  scan->files = recent_rollout_files(scan->sessions_dir);
+  scan->changed = !scan->seen_files || *scan->seen_files != scan->files;
+  if (scan->changed) scan->reading = scan->readings.newest(scan->files);
+  g_task_return_boolean(task, TRUE);
+}
+
+void CodexSource::on_scanned(GObject*, GAsyncResult* result, gpointer) {
+  auto* scan = static_cast<Scan*>(g_task_get_task_data(G_TASK(result)));
+  CodexSource* source = *scan->owner;
+  if (!source) return;
+  source->scanning_ = false;
+  source->readings_ = std::move(scan->readings);
+  if (!scan->changed) return;
+  source->seen_files_ = std::move(scan->files);
+  source->take(std::move(scan->reading));
+}
+
+void CodexSource::take(std::optional<CodexReading> reading) {
   if (!reading) {
     if (!reported_missing_) log_.info("codex: no rate limits in the session logs under " + sessions_dir_.string());
     reported_missing_ = true;
@@ -34,7 +76,11 @@ void CodexSource::poll() {
 }
 
 void CodexSource::publish() {
-  const ProviderUsage usage = codex_usage(*reading_, to_instant(Clock::now()));
+  ProviderUsage usage = codex_usage(*reading_, to_instant(Clock::now()));
+  const bool out_of_range = clamp_shares(usage);
+  if (out_of_range && !reported_out_of_range_)
+    log_.warn("codex: rate limits outside 0..100 in the session log; shown clamped");
+  reported_out_of_range_ = out_of_range;
   sink_.publish(Provider::codex, record_json(Provider::codex, usage));
   reset_alarm_.arm(earliest_reset(usage), [this] { publish(); });
 }

@@ -1,6 +1,9 @@
 #pragma once
+#include <gio/gio.h>
+
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -15,17 +18,25 @@ namespace sorvane {
 class Logger;
 
 // Codex usage from the CLI's own session logs. The log folders are looked at on
-// a short period; files are read only when a log has changed.
+// a short period; files are read only when a log has changed. Looking and
+// reading happen on a worker thread: logs can be large, and the main loop
+// serves the pages meanwhile.
 class CodexSource final : public UsageSource {
  public:
   static constexpr std::chrono::seconds kDefaultPoll{5};
 
   CodexSource(RecordSink& sink, Logger& log, std::filesystem::path codex_home,
               std::chrono::milliseconds poll_interval);
+  ~CodexSource() override;
   void start() override;
 
  private:
+  struct Scan;
+  static void scan_in_thread(GTask* task, gpointer source, gpointer scan, GCancellable* cancellable);
+  static void on_scanned(GObject* source, GAsyncResult* result, gpointer unused);
+
   void poll();
+  void take(std::optional<CodexReading> reading);
   void publish();
 
   RecordSink& sink_;
@@ -34,9 +45,14 @@ class CodexSource final : public UsageSource {
   std::chrono::milliseconds poll_interval_;
   MainLoopTimer timer_;
   ResetAlarm reset_alarm_;
+  // Scans outlive a destroyed source; they find it through this, null once it is gone.
+  std::shared_ptr<CodexSource*> self_;
+  bool scanning_ = false;
+  RolloutReadings readings_;
   std::optional<std::vector<RolloutFile>> seen_files_;
   std::optional<CodexReading> reading_;
   bool reported_missing_ = false;
+  bool reported_out_of_range_ = false;
 };
 
 }  // namespace sorvane

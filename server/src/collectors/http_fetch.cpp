@@ -5,7 +5,7 @@
 namespace sorvane {
 namespace {
 
-constexpr gsize kMaxBodyBytes = 1024 * 1024;
+constexpr gsize kReadBytes = 64 * 1024;
 
 gboolean accept_loopback_certificate(SoupMessage* message, GTlsCertificate*, GTlsCertificateFlags,
                                      gpointer) {
@@ -20,10 +20,16 @@ struct HttpFetcher::Pending {
   gobject_ptr<SoupMessage> message;
   gobject_ptr<GCancellable> cancellable;
   Done done;
+  gobject_ptr<GInputStream> body;
+  std::string received;
+  std::string refusal;  // why the answer was given up, once it was
+  guint deadline = 0;
 };
 
 HttpFetcher::HttpFetcher(std::chrono::seconds timeout, bool trust_loopback_certificates)
-    : session_(soup_session_new_with_options("timeout", static_cast<guint>(timeout.count()),
+    : timeout_(timeout),
+      // libsoup's own timeout counts idle time only; it still ends a silent peer early.
+      session_(soup_session_new_with_options("timeout", static_cast<guint>(timeout.count()),
                                              "user-agent", "sorvane-server", nullptr)),
       trust_loopback_certificates_(trust_loopback_certificates) {}
 
@@ -40,30 +46,87 @@ void HttpFetcher::fetch(gobject_ptr<SoupMessage> message, Done done) {
   auto* pending = new Pending{this, std::move(message), gobject_ptr<GCancellable>(g_cancellable_new()),
                               std::move(done)};
   pending_ = pending;
-  soup_session_send_and_read_async(session_.get(), pending->message.get(), G_PRIORITY_DEFAULT,
-                                   pending->cancellable.get(), &HttpFetcher::on_finished, pending);
+  pending->deadline = g_timeout_add(static_cast<guint>(std::chrono::milliseconds(timeout_).count()),
+                                    &HttpFetcher::on_deadline, pending);
+  soup_session_send_async(session_.get(), pending->message.get(), G_PRIORITY_DEFAULT,
+                          pending->cancellable.get(), &HttpFetcher::on_sent, pending);
 }
 
-void HttpFetcher::on_finished(GObject* session, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+gboolean HttpFetcher::on_deadline(gpointer data) {
+  auto* pending = static_cast<Pending*>(data);
+  pending->deadline = 0;
+  const auto seconds = pending->owner ? pending->owner->timeout_.count() : 0;
+  give_up(pending, "no complete answer within " + std::to_string(seconds) + " s");
+  return G_SOURCE_REMOVE;
+}
+
+void HttpFetcher::give_up(Pending* pending, std::string why) {
+  if (pending->refusal.empty()) pending->refusal = std::move(why);
+  // The pending send or read ends with a cancellation, which finishes the exchange.
+  g_cancellable_cancel(pending->cancellable.get());
+}
+
+void HttpFetcher::on_sent(GObject* session, GAsyncResult* result, gpointer data) {
+  auto* pending = static_cast<Pending*>(data);
   GError* raw_error = nullptr;
-  bytes_ptr body(soup_session_send_and_read_finish(SOUP_SESSION(session), result, &raw_error));
+  pending->body.reset(soup_session_send_finish(SOUP_SESSION(session), result, &raw_error));
   error_ptr error(raw_error);
-  if (!pending->owner) return;  // the fetcher is gone
-  pending->owner->pending_ = nullptr;
+  if (!pending->body) {
+    finish(pending, error ? error->message : "no answer");
+    return;
+  }
+  read_more(pending);
+}
+
+void HttpFetcher::read_more(Pending* pending) {
+  g_input_stream_read_bytes_async(pending->body.get(), kReadBytes, G_PRIORITY_DEFAULT, pending->cancellable.get(),
+                                  &HttpFetcher::on_read, pending);
+}
+
+void HttpFetcher::on_read(GObject* stream, GAsyncResult* result, gpointer data) {
+  auto* pending = static_cast<Pending*>(data);
+  GError* raw_error = nullptr;
+  bytes_ptr piece(g_input_stream_read_bytes_finish(G_INPUT_STREAM(stream), result, &raw_error));
+  error_ptr error(raw_error);
+  if (!piece) {
+    finish(pending, error ? error->message : "the answer broke off");
+    return;
+  }
+  gsize size = 0;
+  const auto* bytes = static_cast<const char*>(g_bytes_get_data(piece.get(), &size));
+  if (size == 0) {  // the end of the answer
+    finish(pending, {});
+    return;
+  }
+  if (pending->received.size() + size > kMaxBodyBytes) {
+    give_up(pending, "an answer larger than " + std::to_string(kMaxBodyBytes) + " bytes");
+    finish(pending, {});
+    return;
+  }
+  pending->received.append(bytes, size);
+  read_more(pending);
+}
+
+void HttpFetcher::finish(Pending* raw_pending, std::string transport_error) {
+  std::unique_ptr<Pending> pending(raw_pending);
+  if (pending->deadline) g_source_remove(pending->deadline);
+  if (!pending->refusal.empty()) transport_error = pending->refusal;
+  HttpFetcher* owner = pending->owner;
+  if (!owner) return;  // the fetcher is gone
+  owner->pending_ = nullptr;
+  // An answer not read to its end must not be read further when the stream goes.
+  if (!transport_error.empty()) soup_session_abort(owner->session_.get());
 
   HttpAnswer answer;
-  if (error) {
-    answer.transport_error = error->message;
+  if (!transport_error.empty()) {
+    answer.transport_error = std::move(transport_error);
   } else {
     SoupMessage* message = pending->message.get();
     answer.status = soup_message_get_status(message);
     if (const char* retry = soup_message_headers_get_one(soup_message_get_response_headers(message),
                                                          "Retry-After"))
       answer.retry_after = retry;
-    gsize size = 0;
-    const auto* data_bytes = static_cast<const char*>(g_bytes_get_data(body.get(), &size));
-    if (size <= kMaxBodyBytes && data_bytes) answer.body.assign(data_bytes, size);
+    answer.body = std::move(pending->received);
   }
   pending->done(std::move(answer));
 }

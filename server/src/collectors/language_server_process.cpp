@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <fstream>
 #include <set>
 #include <sstream>
+
+#include "core/file_read.h"
 
 namespace sorvane {
 namespace {
@@ -42,9 +43,12 @@ std::optional<std::uint16_t> port_value(const std::optional<std::string>& text) 
   return static_cast<std::uint16_t>(value);
 }
 
+// Process files: a command line, or a socket table that can be long on a busy machine.
 std::string read_text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
+  constexpr std::size_t kMaxProcFileBytes = 16 * 1024 * 1024;
+  auto text = read_regular_file(file, kMaxProcFileBytes);
+  auto* content = std::get_if<std::string>(&text);
+  return content ? std::move(*content) : std::string();
 }
 
 std::vector<std::string> split_nul(const std::string& text) {

@@ -1,11 +1,18 @@
 #include "core/config.h"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "core/file_read.h"
+#include "core/json_text.h"
+#include "core/log_text.h"
+#include "http/http_rules.h"
 
 namespace sorvane {
 namespace {
@@ -33,7 +40,7 @@ void only_keys(const json& object, std::initializer_list<std::string_view> known
                const std::string& where) {
   for (const auto& [key, value] : object.items()) {
     if (std::find(known.begin(), known.end(), key) == known.end())
-      throw Invalid{"unknown key \"" + key + "\"" + where};
+      throw Invalid{"unknown key \"" + single_line(key) + "\"" + where};
   }
 }
 
@@ -61,21 +68,33 @@ std::filesystem::path resolve(const std::filesystem::path& dir, const std::strin
   return given.is_absolute() ? given : (dir / given).lexically_normal();
 }
 
-bool is_loopback_http(std::string_view base) {
-  for (std::string_view prefix : {"http://127.0.0.1", "http://localhost", "http://[::1]"}) {
-    if (base.substr(0, prefix.size()) == prefix &&
-        (base.size() == prefix.size() || base[prefix.size()] == ':' || base[prefix.size()] == '/'))
-      return true;
-  }
-  return false;
-}
+struct UriUnref {
+  void operator()(GUri* uri) const { g_uri_unref(uri); }
+};
+
+// Parsed as the HTTP client will parse it, so that the host checked here is the
+// host the token goes to ("http://localhost:80@evil.example" is evil.example).
+constexpr GUriFlags kHttpUriFlags =
+    static_cast<GUriFlags>(G_URI_FLAGS_HAS_PASSWORD | G_URI_FLAGS_ENCODED_PATH | G_URI_FLAGS_ENCODED_QUERY |
+                           G_URI_FLAGS_ENCODED_FRAGMENT | G_URI_FLAGS_SCHEME_NORMALIZE);
 
 // The Claude token travels to this address, so it must be TLS or stay on this machine.
 std::string api_base_field(const json& object, const std::string& where) {
   if (!object.contains("api_base")) return "https://api.anthropic.com";
   std::string base = string_field(object, "api_base", where);
   while (!base.empty() && base.back() == '/') base.pop_back();
-  if (base.rfind("https://", 0) != 0 && !is_loopback_http(base))
+  const std::unique_ptr<GUri, UriUnref> uri(g_uri_parse(base.c_str(), kHttpUriFlags, nullptr));
+  if (!uri) throw Invalid{"\"api_base\" is not a valid address" + where};
+  if (g_uri_get_userinfo(uri.get()) != nullptr)
+    throw Invalid{"\"api_base\" must not name a user or password" + where};
+  if (g_uri_get_query(uri.get()) != nullptr || g_uri_get_fragment(uri.get()) != nullptr)
+    throw Invalid{"\"api_base\" must not have a query or fragment" + where};
+  const std::string scheme = g_uri_get_scheme(uri.get());
+  const char* host_text = g_uri_get_host(uri.get());
+  const std::string host = host_text ? host_text : "";
+  const bool ipv6 = host.find(':') != std::string::npos;
+  const bool loopback = !host.empty() && is_loopback_host(ipv6 ? "[" + host + "]" : host);
+  if (host.empty() || !(scheme == "https" || (scheme == "http" && loopback)))
     throw Invalid{"\"api_base\" must be an https:// address (or http:// on loopback)" + where};
   return base;
 }
@@ -89,9 +108,10 @@ std::string origin_text(const json& value) {
                      origin.size() > scheme_end + 3 &&
                      origin.find('/', scheme_end + 3) == std::string::npos &&
                      std::none_of(origin.begin(), origin.end(), [](unsigned char c) {
-                       return std::isspace(c) || std::isupper(c);
+                       return std::isspace(c) || std::isupper(c) || std::iscntrl(c);
                      });
-  if (!plain) throw Invalid{"origin \"" + origin + "\" is not of the form scheme://host[:port]"};
+  if (!plain)
+    throw Invalid{"origin \"" + single_line(origin) + "\" is not of the form scheme://host[:port]"};
   return origin;
 }
 
@@ -101,7 +121,8 @@ SourceConfig source_field(const json& entry, std::size_t index, const std::files
   const std::string type = string_field(entry, "type", where);
   const auto kind = std::find_if(kKindNames.begin(), kKindNames.end(),
                                  [&](const KindName& k) { return k.name == type; });
-  if (kind == kKindNames.end()) throw Invalid{"unknown source type \"" + type + "\"" + where};
+  if (kind == kKindNames.end())
+    throw Invalid{"unknown source type \"" + single_line(type) + "\"" + where};
 
   SourceConfig source;
   source.kind = kind->kind;
@@ -192,26 +213,30 @@ std::string_view source_kind_name(SourceKind kind) {
 
 std::variant<ServerConfig, ConfigError> parse_config(std::string_view text,
                                                      const std::filesystem::path& config_dir) {
-  const json root = json::parse(text, nullptr, false);
+  // Some editors start UTF-8 files with a byte-order mark; JSON has no room for one.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  const bool marked = text.substr(0, kByteOrderMark.size()) == kByteOrderMark;
+  if (marked) text.remove_prefix(kByteOrderMark.size());
+  if (json_nesting_depth(text, kMaxJsonDepth) > kMaxJsonDepth)
+    return ConfigError{"nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"};
+  const json root = parse_json(text);
   if (root.is_discarded()) return ConfigError{"not valid JSON"};
   try {
-    return parse(root, config_dir);
+    ServerConfig config = parse(root, config_dir);
+    if (marked) config.warnings.push_back("the file starts with a byte-order mark; it was ignored");
+    return config;
   } catch (const Invalid& invalid) {
-    return ConfigError{invalid.message};
+    // Every part quoted from the file was made single-line where it was quoted.
+    return ConfigError{single_line(invalid.message)};
   }
 }
 
 std::variant<ServerConfig, ConfigError> load_config(const std::filesystem::path& file) {
-  std::error_code error;
-  const auto status = std::filesystem::status(file, error);
-  if (!std::filesystem::exists(status)) return ConfigError{"no such file"};
-  if (!std::filesystem::is_regular_file(status)) return ConfigError{"not a regular file"};
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return ConfigError{"cannot read the file"};
-  std::ostringstream text;
-  text << in.rdbuf();
-  const auto absolute = std::filesystem::absolute(file).lexically_normal();
-  return parse_config(text.str(), absolute.parent_path());
+  auto text = read_regular_file(file, kMaxConfigBytes);
+  if (auto* error = std::get_if<FileReadError>(&text)) return ConfigError{error->message};
+  std::error_code ignored;
+  const auto absolute = std::filesystem::absolute(file, ignored).lexically_normal();
+  return parse_config(std::get<std::string>(text), absolute.parent_path());
 }
 
 }  // namespace sorvane

@@ -29,6 +29,8 @@ struct ServerConfig {
   std::filesystem::path video;  // empty: the video answers 404
   std::size_t client_queue_bytes = 1024 * 1024;
   std::vector<SourceConfig> sources;
+  // Things worth a line in the log that do not stop the service.
+  std::vector<std::string> warnings;
 };
 
 struct ConfigError {
@@ -39,6 +41,9 @@ struct ConfigError {
 std::variant<ServerConfig, ConfigError> parse_config(std::string_view text,
                                                      const std::filesystem::path& config_dir);
 std::variant<ServerConfig, ConfigError> load_config(const std::filesystem::path& file);
+
+// The largest configuration file read; anything bigger is not one.
+inline constexpr std::size_t kMaxConfigBytes = 1024 * 1024;
 
 std::string_view source_kind_name(SourceKind kind);
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/log_text.h"
 #include "core/time_text.h"
 
 namespace sorvane {
@@ -36,7 +37,9 @@ void Logger::rotate() {
   open();
 }
 
-void Logger::write(std::string_view level, std::string_view message) {
+void Logger::write(std::string_view level, std::string_view raw_message) {
+  // One event, one line, whatever the message quotes.
+  const std::string message = single_line(raw_message);
   std::string line = format_instant(to_instant(Clock::now()));
   line.append(" ").append(level).append(" ").append(message).append("\n");
   std::string echo("sorvane-server: ");

@@ -76,6 +76,16 @@ OriginDecision check_origin(std::string_view origin, const std::vector<std::stri
              : OriginDecision::refused;
 }
 
+bool repeats_a_deciding_header(const std::vector<std::string_view>& header_names) {
+  int hosts = 0, origins = 0;
+  for (const auto name : header_names) {
+    const std::string key = lower(trim(name));
+    hosts += key == "host";
+    origins += key == "origin";
+  }
+  return hosts > 1 || origins > 1;
+}
+
 RangeRequest parse_range(std::string_view header, std::uint64_t size) {
   const RangeRequest whole{};
   header = trim(header);

@@ -15,6 +15,10 @@ bool is_loopback_host(std::string_view host_header);
 enum class OriginDecision { none, allowed, refused };
 OriginDecision check_origin(std::string_view origin, const std::vector<std::string>& allowed);
 
+// Host and Origin decide whether a request is served at all, so a request that
+// names either twice is refused instead of having one of them win.
+bool repeats_a_deciding_header(const std::vector<std::string_view>& header_names);
+
 struct ByteRange {
   std::uint64_t first = 0;
   std::uint64_t last = 0;  // inclusive

@@ -1,6 +1,7 @@
 #include "http/http_server.h"
 
 #include <string_view>
+#include <vector>
 
 #include "core/log.h"
 #include "http/http_rules.h"
@@ -22,6 +23,17 @@ void answer_text(SoupServerMessage* message, guint status, std::string_view text
                                    text.data(), text.size());
 }
 
+std::vector<std::string_view> request_header_names(SoupServerMessage* message) {
+  std::vector<std::string_view> names;
+  soup_message_headers_foreach(
+      soup_server_message_get_request_headers(message),
+      [](const char* name, const char*, gpointer into) {
+        static_cast<std::vector<std::string_view>*>(into)->emplace_back(name);
+      },
+      &names);
+  return names;
+}
+
 std::string_view request_header(SoupServerMessage* message, const char* name) {
   const char* value =
       soup_message_headers_get_one(soup_server_message_get_request_headers(message), name);
@@ -31,15 +43,18 @@ std::string_view request_header(SoupServerMessage* message, const char* name) {
 }  // namespace
 
 HttpServer::HttpServer(const ServerConfig& config, Logger& log,
-                       const std::string& initial_snapshot_json)
+                       const std::string& initial_snapshot_json, std::size_t max_connections)
     : config_(config),
       log_(log),
       server_(SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, "server-header", "sorvane-server", nullptr))),
+      listener_(log, {max_connections, kRequestHeadTimeout},
+                [this](GSocketConnection* connection) { return serve_connection(connection); }),
       hub_(config.client_queue_bytes, log),
       video_(config.video),
       current_event_(bytes_of(sse_message(initial_snapshot_json))),
       keepalive_event_(bytes_of(sse_comment(" keep-alive"))) {
   soup_server_add_handler(server_.get(), nullptr, &HttpServer::handle, this, nullptr);
+  g_signal_connect(server_.get(), "request-read", G_CALLBACK(&HttpServer::on_request_read), this);
   keepalive_.start_repeating(config.keepalive_interval,
                              [this] { hub_.broadcast(keepalive_event_.get()); });
 }
@@ -50,20 +65,25 @@ HttpServer::~HttpServer() {
   soup_server_disconnect(server_.get());
 }
 
-std::variant<std::uint16_t, std::string> HttpServer::listen() {
-  GError* raw_error = nullptr;
-  // listen_local binds the loopback address only, never a public interface.
-  if (!soup_server_listen_local(server_.get(), config_.port, SOUP_SERVER_LISTEN_IPV4_ONLY,
-                                &raw_error)) {
-    error_ptr error(raw_error);
-    return std::string("cannot listen on 127.0.0.1:") + std::to_string(config_.port) + ": " +
-           error->message;
-  }
-  std::uint16_t port = config_.port;
-  GSList* uris = soup_server_get_uris(server_.get());
-  if (uris) port = static_cast<std::uint16_t>(g_uri_get_port(static_cast<GUri*>(uris->data)));
-  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-  return port;
+std::variant<std::uint16_t, std::string> HttpServer::listen() { return listener_.listen(config_.port); }
+
+bool HttpServer::serve_connection(GSocketConnection* connection) {
+  GSocket* socket = g_socket_connection_get_socket(connection);
+  gobject_ptr<GSocketAddress> local(g_socket_get_local_address(socket, nullptr));
+  gobject_ptr<GSocketAddress> remote(g_socket_get_remote_address(socket, nullptr));
+  if (!local || !remote) return false;
+  return soup_server_accept_iostream(server_.get(), G_IO_STREAM(connection), local.get(), remote.get(),
+                                     nullptr);
+}
+
+GSocket* HttpServer::socket_of(SoupServerMessage* message) const {
+  if (GSocket* socket = soup_server_message_get_socket(message)) return socket;
+  return listener_.socket_of(soup_server_message_get_remote_address(message));
+}
+
+void HttpServer::on_request_read(SoupServer*, SoupServerMessage* message, gpointer self) {
+  auto* server = static_cast<HttpServer*>(self);
+  if (GSocket* socket = server->socket_of(message)) server->listener_.head_received(socket);
 }
 
 void HttpServer::publish_snapshot(const std::string& snapshot_json) {
@@ -74,6 +94,14 @@ void HttpServer::publish_snapshot(const std::string& snapshot_json) {
 void HttpServer::handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
                         gpointer self) {
   auto* server = static_cast<HttpServer*>(self);
+  // libsoup 3.2 keeps a kept-alive connection that its client has closed open
+  // for good (one descriptor each, until none are left): one request per
+  // connection avoids that, at the cost of a loopback connect per request.
+  soup_message_headers_replace(soup_server_message_get_response_headers(message), "Connection", "close");
+  if (repeats_a_deciding_header(request_header_names(message))) {
+    answer_text(message, SOUP_STATUS_BAD_REQUEST, "repeated Host or Origin header\n");
+    return;
+  }
   // DNS rebinding: a page of another site reaching 127.0.0.1 through its own
   // name still carries that name in Host.
   if (!is_loopback_host(request_header(message, "Host"))) {
@@ -114,7 +142,7 @@ void HttpServer::serve_stream(SoupServerMessage* message) {
   soup_message_headers_set_content_type(headers, "text/event-stream", nullptr);
   soup_message_headers_set_encoding(headers, SOUP_ENCODING_CHUNKED);
   soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
-  hub_.attach(message, current_event_.get());
+  hub_.attach(message, socket_of(message), current_event_.get());
 }
 
 void HttpServer::serve_video(SoupServerMessage* message) {

@@ -9,6 +9,7 @@
 #include "core/config.h"
 #include "core/gobject_ptr.h"
 #include "core/main_loop_timer.h"
+#include "http/connection_listener.h"
 #include "http/stream_hub.h"
 #include "http/video_file.h"
 
@@ -19,8 +20,12 @@ class Logger;
 class HttpServer {
  public:
   static constexpr std::size_t kMaxStreamClients = 512;
+  // A client that has not sent its request head by then is cut off.
+  static constexpr std::chrono::seconds kRequestHeadTimeout{5};
 
-  HttpServer(const ServerConfig& config, Logger& log, const std::string& initial_snapshot_json);
+  // max_connections: kept below the descriptor limit (see connection_cap).
+  HttpServer(const ServerConfig& config, Logger& log, const std::string& initial_snapshot_json,
+             std::size_t max_connections);
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
   ~HttpServer();
@@ -33,12 +38,16 @@ class HttpServer {
  private:
   static void handle(SoupServer* server, SoupServerMessage* message, const char* path,
                      GHashTable* query, gpointer self);
+  static void on_request_read(SoupServer* server, SoupServerMessage* message, gpointer self);
+  bool serve_connection(GSocketConnection* connection);
+  GSocket* socket_of(SoupServerMessage* message) const;
   void serve_stream(SoupServerMessage* message);
   void serve_video(SoupServerMessage* message);
 
   const ServerConfig& config_;
   Logger& log_;
   gobject_ptr<SoupServer> server_;
+  ConnectionListener listener_;
   StreamHub hub_;
   VideoFile video_;
   bytes_ptr current_event_;

@@ -1,5 +1,6 @@
 #include "http/stream_hub.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/log.h"
@@ -27,8 +28,8 @@ void StreamHub::forget(SoupServerMessage* message) {
   clients_.erase(found);
 }
 
-void StreamHub::attach(SoupServerMessage* message, GBytes* first_event) {
-  auto client = std::make_unique<Client>(Client{this, message});
+void StreamHub::attach(SoupServerMessage* message, GSocket* socket, GBytes* first_event) {
+  auto client = std::make_unique<Client>(Client{this, message, socket});
   // Written chunks are released at once instead of kept for the whole response.
   soup_message_body_set_accumulate(soup_server_message_get_response_body(message), FALSE);
   g_signal_connect(message, "wrote-body-data", G_CALLBACK(&StreamHub::on_wrote_body_data),
@@ -37,7 +38,7 @@ void StreamHub::attach(SoupServerMessage* message, GBytes* first_event) {
   // An event stream client never sends anything after its request, so any input
   // means it has gone (or misbehaves); libsoup alone would notice only at the
   // next write, holding the connection until then.
-  if (GSocket* socket = soup_server_message_get_socket(message)) {
+  if (socket) {
     client->peer_watch = g_socket_create_source(
         socket, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), nullptr);
     g_source_set_callback(client->peer_watch, G_SOURCE_FUNC(&StreamHub::on_peer_activity),
@@ -57,8 +58,13 @@ void StreamHub::broadcast(GBytes* event) {
 
 void StreamHub::send(Client& client, GBytes* event) {
   const std::size_t size = g_bytes_get_size(event);
-  if (client.unsent_bytes + size > queue_limit_bytes_) {
-    drop(client, "unsent bytes past the bound");
+  // Events are shared, not copied per client, so holding one more costs no
+  // memory: a client may always fall two events behind, even when a single
+  // snapshot is larger than the configured bound.
+  const std::size_t bound = std::max(queue_limit_bytes_, 2 * size);
+  if (client.unsent_bytes + size > bound) {
+    drop(client, std::to_string(client.unsent_bytes) + " bytes unsent and " + std::to_string(size) +
+                     " more would pass the bound of " + std::to_string(bound) + " bytes");
     return;
   }
   client.unsent_bytes += size;
@@ -66,13 +72,10 @@ void StreamHub::send(Client& client, GBytes* event) {
   soup_server_message_unpause(client.message);
 }
 
-void StreamHub::drop(Client& client, const char* reason) {
+void StreamHub::drop(Client& client, const std::string& reason) {
   if (client.dropped) return;
   client.dropped = true;
-  if (reason) {
-    log_.warn(std::string("event stream client dropped: ") + reason + " (" +
-              std::to_string(client.unsent_bytes) + " bytes)");
-  }
+  if (!reason.empty()) log_.warn("event stream client dropped: " + reason);
   if (client.peer_watch) {
     g_source_destroy(client.peer_watch);
     g_source_unref(client.peer_watch);
@@ -81,8 +84,7 @@ void StreamHub::drop(Client& client, const char* reason) {
   // Shutting the socket down makes the next write fail; libsoup then finishes
   // the message, which forgets the client. The extra bytes make sure there is
   // a next write even when nothing else is pending.
-  if (GSocket* socket = soup_server_message_get_socket(client.message))
-    g_socket_shutdown(socket, TRUE, TRUE, nullptr);
+  if (client.socket) g_socket_shutdown(client.socket, TRUE, TRUE, nullptr);
   soup_message_body_append_bytes(soup_server_message_get_response_body(client.message),
                                  wake_bytes_.get());
   soup_server_message_unpause(client.message);
@@ -91,7 +93,7 @@ void StreamHub::drop(Client& client, const char* reason) {
 gboolean StreamHub::on_peer_activity(GSocket*, GIOCondition, gpointer data) {
   auto* client = static_cast<Client*>(data);
   // The watch is destroyed in drop(); returning REMOVE as well is harmless.
-  client->hub->drop(*client, nullptr);
+  client->hub->drop(*client, {});
   return G_SOURCE_REMOVE;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 #include "core/gobject_ptr.h"
@@ -22,7 +23,8 @@ class StreamHub {
   ~StreamHub();
 
   // Takes over a message whose response headers are set; sends it first_event.
-  void attach(SoupServerMessage* message, GBytes* first_event);
+  // `socket` is the message's connection, watched for the client leaving.
+  void attach(SoupServerMessage* message, GSocket* socket, GBytes* first_event);
   void broadcast(GBytes* event);
   std::size_t client_count() const { return clients_.size(); }
   // Forgets every client without touching its connection (the server is closing them).
@@ -32,13 +34,15 @@ class StreamHub {
   struct Client {
     StreamHub* hub;
     SoupServerMessage* message;
+    GSocket* socket = nullptr;
     GSource* peer_watch = nullptr;
     std::size_t unsent_bytes = 0;
     bool dropped = false;
   };
 
   void send(Client& client, GBytes* event);
-  void drop(Client& client, const char* reason);
+  // An empty reason: the client left on its own, nothing to log.
+  void drop(Client& client, const std::string& reason);
   void forget(SoupServerMessage* message);
   static void on_wrote_body_data(SoupServerMessage* message, guint chunk_size, gpointer client);
   static void on_finished(SoupServerMessage* message, gpointer client);

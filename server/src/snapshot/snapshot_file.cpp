@@ -1,5 +1,9 @@
 #include "snapshot/snapshot_file.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "core/json_text.h"
 #include "snapshot/usage_record.h"
 
 namespace sorvane {
@@ -10,8 +14,10 @@ std::variant<nlohmann::json, SnapshotFileError> records_by_key(const nlohmann::j
   if (!document.is_array()) return SnapshotFileError{"not a JSON object or list"};
   nlohmann::json keyed = nlohmann::json::object();
   for (const auto& record : document) {
-    const auto name = record.is_object() ? record.value("provider", std::string()) : std::string();
-    const auto provider = provider_from_name(name);
+    const auto field = record.is_object() ? record.find("provider") : record.end();
+    const auto provider = field != record.end() && field->is_string()
+                              ? provider_from_name(field->get_ref<const std::string&>())
+                              : std::nullopt;
     if (!provider) return SnapshotFileError{"a record without a known \"provider\""};
     keyed[std::string(info(*provider).key)] = record;
   }
@@ -36,10 +42,27 @@ std::optional<std::string> check_record(const ProviderInfo& meta, const nlohmann
   return std::nullopt;
 }
 
+// Shares are percentages: a figure outside 0..100 is brought to the nearest end
+// rather than passed on (a huge one would reach the pages as null).
+void clamp_shares(const std::string& key, nlohmann::json& record, std::vector<std::string>* notes) {
+  for (const char* field : {"rate_limit_pct", "rate_limit_pct_secondary"}) {
+    if (!record.contains(field) || !record[field].is_number()) continue;
+    const double value = record[field].get<double>();
+    const double clamped = std::isnan(value) ? 0 : std::clamp(value, 0.0, 100.0);
+    if (clamped == value) continue;
+    record[field] = clamped;
+    if (notes) notes->push_back("\"" + key + "." + field + "\" outside 0..100, shown as " +
+                                nlohmann::json(clamped).dump());
+  }
+}
+
 }  // namespace
 
-std::variant<nlohmann::json, SnapshotFileError> parse_snapshot_file(std::string_view text) {
-  nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+std::variant<nlohmann::json, SnapshotFileError> parse_snapshot_file(std::string_view text,
+                                                                    std::vector<std::string>* notes) {
+  if (json_nesting_depth(text, kMaxJsonDepth) > kMaxJsonDepth)
+    return SnapshotFileError{"nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"};
+  nlohmann::json document = parse_json(text);
   if (document.is_discarded()) return SnapshotFileError{"not valid JSON"};
   auto keyed = records_by_key(document);
   if (auto* error = std::get_if<SnapshotFileError>(&keyed)) return *error;
@@ -53,6 +76,7 @@ std::variant<nlohmann::json, SnapshotFileError> parse_snapshot_file(std::string_
     nlohmann::json record = default_record(meta.provider);
     // The file's own values win; "available" stays absent unless the file sets it.
     record.update(records[key]);
+    clamp_shares(key, record, notes);
     for (const char* field : {"resetsAt", "resetsAt_secondary"})
       if (record.contains(field) && record[field].is_null()) record[field] = "";
     snapshot[key] = std::move(record);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace sorvane {
 
@@ -13,7 +14,12 @@ struct SnapshotFileError {
 };
 
 // On success the snapshot holds all three records, each completed with the
-// fields the pages read that the file left out.
-std::variant<nlohmann::json, SnapshotFileError> parse_snapshot_file(std::string_view text);
+// fields the pages read that the file left out. Shares outside 0..100 are
+// clamped, each with a line in `notes` when given.
+std::variant<nlohmann::json, SnapshotFileError> parse_snapshot_file(std::string_view text,
+                                                                    std::vector<std::string>* notes = nullptr);
+
+// The largest snapshot file read; the pages never need a fraction of it.
+inline constexpr std::size_t kMaxSnapshotFileBytes = 8 * 1024 * 1024;
 
 }  // namespace sorvane

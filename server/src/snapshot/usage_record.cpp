@@ -36,7 +36,8 @@ std::string instant_text(const std::optional<Instant>& instant) {
 // fewer events for changes nobody can see.
 double tidy(double pct) {
   if (!std::isfinite(pct)) return 0;
-  return std::round(pct * 100) / 100;
+  // Clamped first: a huge figure times 100 is infinite, which JSON writes as null.
+  return std::round(std::clamp(pct, 0.0, 100.0) * 100) / 100;
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include "sources/file_source.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "core/file_read.h"
 #include "core/log.h"
 #include "snapshot/snapshot_file.h"
 
@@ -12,7 +10,6 @@ namespace {
 // Editors and scripts write in bursts (truncate, write, rename); reading once
 // the burst is over avoids reporting a half-written file as broken.
 constexpr std::chrono::milliseconds kSettleDelay{60};
-constexpr std::uintmax_t kMaxFileBytes = 8 * 1024 * 1024;
 
 }  // namespace
 
@@ -67,30 +64,25 @@ void FileSource::report(const std::string& problem) {
 }
 
 void FileSource::reload() {
-  std::error_code error;
-  const auto size = std::filesystem::file_size(path_, error);
-  if (error) {
-    report("cannot read it (" + error.message() + ")");
+  auto text = read_regular_file(path_, kMaxSnapshotFileBytes);
+  if (auto* error = std::get_if<FileReadError>(&text)) {
+    report(error->kind == FileReadError::Kind::too_large ? error->message
+                                                          : "cannot read it (" + error->message + ")");
     return;
   }
-  if (size > kMaxFileBytes) {
-    report("larger than " + std::to_string(kMaxFileBytes) + " bytes");
-    return;
-  }
-  std::ifstream in(path_, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in) {
-    report("cannot read it");
-    return;
-  }
-  auto parsed = parse_snapshot_file(text.str());
+  std::vector<std::string> notes;
+  auto parsed = parse_snapshot_file(std::get<std::string>(text), &notes);
   if (auto* problem = std::get_if<SnapshotFileError>(&parsed)) {
     report(problem->reason);
     return;
   }
   if (!last_problem_.empty()) log_.info("snapshot file " + path_.string() + ": usable again");
   last_problem_.clear();
+  // One line for the figures that had to be clamped, not one per change of the file.
+  std::string clamped;
+  for (const auto& note : notes) clamped += (clamped.empty() ? "" : "; ") + note;
+  if (!clamped.empty() && clamped != last_clamped_) log_.warn("snapshot file " + path_.string() + ": " + clamped);
+  last_clamped_ = std::move(clamped);
   auto& snapshot = std::get<nlohmann::json>(parsed);
   for (const auto& meta : kProviders)
     sink_.publish(meta.provider, std::move(snapshot[std::string(meta.key)]));
