@@ -7,7 +7,8 @@ import { makeHome } from '../../tests/e2e/lib/home.mjs';
 import { waitFor } from '../../tests/e2e/lib/processes.mjs';
 import { Scope } from '../../tests/e2e/lib/scope.mjs';
 
-export const VIDEO = join(binaries.server, '..', 'resources', 'liquid-loop.mp4');
+// The rendition the shipped configurations serve.
+export const VIDEO = join(binaries.server, '..', 'served', 'liquid-loop-orb.mp4');
 
 // `allowedOrigins`: the peer's page origin (ours is allowed by default).
 export async function startBackend({ snapshot, allowedOrigins = [] }) {

@@ -8,7 +8,8 @@ import { extname, join, normalize } from 'node:path';
 import { binaries } from '../../tests/e2e/lib/harness.mjs';
 
 const BUILD_DIR = join(binaries.quenbry, '..');
-export const PAGES_DIR = join(BUILD_DIR, 'pages-dist');
+// QUENBRY_PAGES_DIR: another build of the pages (a variant compared against the built one).
+export const PAGES_DIR = process.env.QUENBRY_PAGES_DIR ?? join(BUILD_DIR, 'pages-dist');
 export const RESOURCES_DIR = join(BUILD_DIR, 'resources');
 
 const RESOURCE_FILES = new Set(['/liquid-loop.mp4', '/liquid-poster.png', '/icons.svg', '/favicon.svg']);
@@ -22,16 +23,16 @@ const TYPES = {
   '.svg': 'image/svg+xml',
 };
 
-export function fileFor(urlPath) {
+export function fileFor(urlPath, pagesDir = PAGES_DIR) {
   const path = normalize(urlPath === '/' ? '/index.html' : urlPath);
   if (path.includes('..')) return null;
   const fromResources = RESOURCE_FILES.has(path) || /^\/fonts\/[\w.-]+\.woff2$/.test(path);
-  return join(fromResources ? RESOURCES_DIR : PAGES_DIR, path);
+  return join(fromResources ? RESOURCES_DIR : pagesDir, path);
 }
 
-export async function serveSite() {
+export async function serveSite(pagesDir = PAGES_DIR) {
   const server = createServer((request, response) => {
-    const file = fileFor(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+    const file = fileFor(decodeURIComponent(new URL(request.url, 'http://x').pathname), pagesDir);
     let size;
     try {
       size = file && statSync(file).isFile() ? statSync(file).size : null;

@@ -44,7 +44,7 @@ const median = (values) => {
 
 function videoFile(work) {
   if (options.video) return options.video;
-  const built = join(REPO_DIR, 'build', 'resources', 'liquid-loop.mp4');
+  const built = join(REPO_DIR, 'build', 'served', 'liquid-loop-orb.mp4');
   if (existsSync(built)) return built;
   const clip = join(work, 'clip.mp4');
   const made = spawnSync('ffmpeg', ['-nostdin', '-loglevel', 'error', '-f', 'lavfi', '-i', 'testsrc2=size=1280x720:rate=24',

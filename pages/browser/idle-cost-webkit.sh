@@ -16,7 +16,7 @@ server=${SORVANE_SERVER_BIN:-$build/sorvane-server}
 
 at() { date -u -d "$1" +%Y-%m-%dT%H:%M:%SZ; }
 # Resets hours and days away: every clock-form countdown changes each second.
-backend_config "$server" "$build/resources/liquid-loop.mp4" "
+backend_config "$server" "$build/served/liquid-loop-orb.mp4" "
 {\"claude\":{\"rate_limit_pct\":35,\"rate_limit_pct_secondary\":20,\"resetsAt\":\"$(at '+3 hours')\",\"resetsAt_secondary\":\"$(at '+4 days')\"},
  \"codex\":{\"rate_limit_pct\":50,\"resetsAt\":\"$(at '+2 hours')\",\"reset_credits\":3},
  \"antigravity\":{\"rate_limit_pct\":10,\"rate_limit_pct_secondary\":40,\"resetsAt\":\"$(at '+5 hours')\",\"resetsAt_secondary\":\"$(at '+6 hours')\"}}"

@@ -20,7 +20,7 @@ server=${SORVANE_SERVER_BIN:-$build/sorvane-server}
 [[ -x $server ]] || server=$(realpath "$pages/../build/sorvane-server")
 
 # Codex under 10 % remaining: critical, so its liquid moves without end; the others rest.
-backend_config "$server" "$build/resources/liquid-loop.mp4" '
+backend_config "$server" "$build/served/liquid-loop-orb.mp4" '
 {"claude":{"rate_limit_pct":20,"rate_limit_pct_secondary":20,"resetsAt":"","resetsAt_secondary":""},
  "codex":{"rate_limit_pct":95,"resetsAt":""},
  "antigravity":{"rate_limit_pct":20,"rate_limit_pct_secondary":20,"resetsAt":"","resetsAt_secondary":""}}'

@@ -284,6 +284,20 @@ describe('interaction', () => {
     expect(created).toHaveLength(1);
   });
 
+  it('a sleeping liquid stays asleep through re-renders; the speed factor reaches the playback', () => {
+    const { rerender } = renderGauge();
+    vi.advanceTimersByTime(100);
+    expect(vi.getTimerCount()).toBe(0);
+    rerender(<OrbGauge {...base} timer="05:07:08" />);
+    rerender(<OrbGauge {...base} timer="05:07:07" />);
+    expect(vi.getTimerCount()).toBe(0);
+
+    rerender(<OrbGauge {...base} percentage={5} motionFactor={0.5} />);
+    expect(created[0].targetRate).toBeCloseTo(0.5 * created[0].baseRate);
+    rerender(<OrbGauge {...base} percentage={5} motionFactor={0} />);
+    expect(created[0].targetRate).toBe(0);
+  });
+
   it('the widget variant ignores an ambient pulse', () => {
     renderGauge({ variant: 'widget', ambientPulse: true });
     vi.advanceTimersByTime(30000);

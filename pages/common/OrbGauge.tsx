@@ -1,4 +1,5 @@
 // One provider's orb: glass sphere, liquid video, rings, countdowns and captions.
+import { useCallback, useRef } from 'preact/hooks';
 import { OrbCaptions } from './OrbCaptions';
 import {
   isOrbCritical,
@@ -10,6 +11,7 @@ import {
 } from './orbDerived';
 import { OrbRings } from './OrbRings';
 import { PopOutIcon } from './PopOutIcon';
+import { useStillLiquid } from './liquidStill';
 import { useLiquidPlayback } from './useLiquidPlayback';
 
 export const LIQUID_VIDEO_URL = 'http://127.0.0.1:8000/liquid-loop.mp4?v=3';
@@ -35,6 +37,8 @@ export interface OrbGaugeProps {
   onPopOut?: () => void;
   /** Dashboard variant only: the ambient-pulse scheduler picked this orb. */
   ambientPulse?: boolean;
+  /** The Animation Speed preference as a factor (1 at 100 %); scales the liquid's speed. */
+  motionFactor?: number;
 }
 
 export function OrbGauge(props: OrbGaugeProps) {
@@ -59,8 +63,27 @@ export function OrbGauge(props: OrbGaugeProps) {
   const critical = isOrbCritical(shares, timer, secondaryTimer);
   const stateClass = orbStateClass(offline, shares.P, critical);
   const smallLine = smallTimerLine(secondaryTimer, resetCredits);
-  const playback = useLiquidPlayback(variant, critical, isDashboard && !!props.ambientPulse);
+  const { playback, resting } = useLiquidPlayback(
+    variant,
+    critical,
+    isDashboard && !!props.ambientPulse,
+    props.motionFactor ?? 1,
+  );
   const { pointerEnter, pointerLeave } = playback;
+  const video = useRef<HTMLVideoElement>(null);
+  const stillFrame = useRef<HTMLCanvasElement>(null);
+  const still = useStillLiquid(resting, video, stillFrame);
+  // One function for the gauge's life: a new ref callback on each render would detach and
+  // attach the video again, waking the liquid on every render.
+  const attachVideo = useCallback((element: HTMLVideoElement | null) => {
+    video.current = element;
+    playback.attachVideo(element);
+  }, []);
+  const liquidStyle = {
+    transform: `scale(${liquidScale(shares.P)})`,
+    opacity: liquidOpacity(shares.P),
+    filter: videoFilter,
+  };
   const clickSphere = () => {
     if (isDashboard && !onPopOut) return;
     playback.boost();
@@ -79,10 +102,10 @@ export function OrbGauge(props: OrbGaugeProps) {
         >
           <div class="orb-inner-shadow" />
           <div class="video-liquid-container">
-            <div class="video-hover-wrapper">
+            <div class={still ? 'video-hover-wrapper liquid-held' : 'video-hover-wrapper'}>
               <video
                 class="video-blob"
-                ref={playback.attachVideo}
+                ref={attachVideo}
                 src={LIQUID_VIDEO_URL}
                 preload="auto"
                 loop
@@ -91,12 +114,9 @@ export function OrbGauge(props: OrbGaugeProps) {
                 onLoadedMetadata={playback.onLoadedMetadata}
                 onLoadedData={playback.onLoadedData}
                 onError={playback.onVideoError}
-                style={{
-                  transform: `scale(${liquidScale(shares.P)})`,
-                  opacity: liquidOpacity(shares.P),
-                  filter: videoFilter,
-                }}
+                style={liquidStyle}
               />
+              <canvas class="video-blob liquid-still-frame" ref={stillFrame} style={liquidStyle} aria-hidden="true" />
             </div>
           </div>
           <OrbRings variant={variant} shares={shares} label={label} color={color} secondaryColor={secondaryColor} />

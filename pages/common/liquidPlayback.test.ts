@@ -51,6 +51,23 @@ describe('rates', () => {
     expect(playback.smoothedRate).toBeGreaterThan(0.99 * playback.baseRate);
   });
 
+  it('scales the moving rate by the speed factor; 0 holds even a critical orb still', () => {
+    const fast = makePlayback({ critical: true, speedFactor: 2 }).playback;
+    expect(fast.targetRate).toBeCloseTo(2 * fast.baseRate);
+    const { playback, video } = makePlayback({ critical: true }, 0.5);
+    playback.setSpeedFactor(0);
+    expect(playback.targetRate).toBe(0);
+    vi.advanceTimersByTime(FRAME_MS * 400);
+    expect(playback.smoothedRate).toBe(0);
+    const still = video.currentTime;
+    playback.boost();
+    playback.pointerEnter();
+    vi.advanceTimersByTime(FRAME_MS * 10);
+    expect(video.currentTime).toBe(still);
+    playback.setSpeedFactor(0.5);
+    expect(playback.targetRate).toBeCloseTo(0.5 * playback.baseRate);
+  });
+
   it('does not smooth while the video duration is unknown', () => {
     const { playback, video } = makePlayback();
     video.duration = Number.NaN;
@@ -296,6 +313,36 @@ describe('sleeping loop', () => {
     // Of 3400 frames, each rest slept after ~180 frames of slowing down.
     expect(frameSteps.length).toBeLessThan(2700);
     expect([playback.smoothedRate, vi.getTimerCount()]).toEqual([0, 0]);
+  });
+
+  it('reports rest once the liquid stands still, and the end of rest before any frame moves it', () => {
+    const changes: boolean[] = [];
+    const { playback, video } = makePlayback({ onRestChange: (resting) => changes.push(resting) });
+    vi.advanceTimersByTime(FRAME_MS);
+    expect(changes).toEqual([true]);
+    const writes = video.writes.length;
+    playback.pointerEnter();
+    expect(changes).toEqual([true, false]);
+    expect(video.writes.length).toBe(writes);
+    playback.pointerLeave();
+    vi.advanceTimersByTime(20_000 + FRAME_MS * 300);
+    expect(changes).toEqual([true, false, true]);
+    playback.setCritical(true);
+    playback.setCritical(false);
+    vi.advanceTimersByTime(FRAME_MS * 300);
+    expect(changes).toEqual([true, false, true, false, true]);
+    playback.onLoadedMetadata(); // a new random position: its frame is not the one held
+    expect(changes.at(-1)).toBe(false);
+  });
+
+  it('never reports rest while critical, or at a speed factor above 0 with a reason to move', () => {
+    const changes: boolean[] = [];
+    const { playback } = makePlayback({ critical: true, onRestChange: (resting) => changes.push(resting) });
+    vi.advanceTimersByTime(FRAME_MS * 600);
+    expect(changes).toEqual([]);
+    playback.setSpeedFactor(0);
+    vi.advanceTimersByTime(FRAME_MS * 600);
+    expect(changes).toEqual([true]);
   });
 
   it('restarts after a long sleep with a first frame, not one step of the whole pause', () => {

@@ -19,7 +19,14 @@ export interface PlaybackOptions {
   variant: OrbVariant;
   critical: boolean;
   ambient?: boolean;
+  /** The Animation Speed preference as a factor of the base rate; 0 holds the liquid still. */
+  speedFactor?: number;
   driver?: LiquidDriver;
+  /**
+   * Told when the liquid comes to rest with its frame shown (the loop asleep at rate 0) and
+   * when it is about to move again, before the first frame that moves it.
+   */
+  onRestChange?: (resting: boolean) => void;
 }
 
 export interface LiquidPlayback {
@@ -35,6 +42,7 @@ export interface LiquidPlayback {
   attachVideo(video: LiquidVideo | null): void;
   setCritical(critical: boolean): void;
   setAmbient(ambient: boolean): void;
+  setSpeedFactor(factor: number): void;
   pointerEnter(): void;
   /** The liquid keeps its target for 20 s after the pointer leaves. */
   pointerLeave(): void;
@@ -61,11 +69,15 @@ export function createLiquidPlayback({
   variant,
   critical,
   ambient = false,
+  speedFactor = 1,
   driver = createLiquidDriver(LIQUID_DRIVE),
+  onRestChange = () => {},
 }: PlaybackOptions): LiquidPlayback {
   const widget = variant === 'widget';
   const baseRate = 0.8 + 0.4 * Math.random();
-  let targetRate = critical ? baseRate : 0;
+  let factor = Math.max(0, speedFactor);
+  const movingRate = () => baseRate * factor;
+  let targetRate = critical ? movingRate() : 0;
   let smoothedRate = targetRate;
   let hovered = false;
   let isAmbient = !widget && ambient;
@@ -80,6 +92,12 @@ export function createLiquidPlayback({
   let video: LiquidVideo | null = null;
   let videoLoaded = false;
   let videoRetries = 0;
+  let resting = false;
+  const setResting = (next: boolean) => {
+    if (next === resting) return;
+    resting = next;
+    onRestChange(next);
+  };
 
   // The loop sleeps (no frame pending) whenever frames have nothing left to do; any change that
   // could give them work wakes it, and the first frame after a wake counts as a first frame.
@@ -92,10 +110,11 @@ export function createLiquidPlayback({
   const setTarget = (rate: number) => {
     if (rate === targetRate) return;
     targetRate = rate;
+    if (rate > 0) setResting(false);
     wake();
   };
 
-  const recomputeTarget = () => setTarget(hovered || critical || isAmbient || boostTimer ? baseRate : 0);
+  const recomputeTarget = () => setTarget(hovered || critical || isAmbient || boostTimer ? movingRate() : 0);
 
   const boost = (durationMs = BOOST_MS) => {
     clearTimeout(boostTimer);
@@ -103,7 +122,7 @@ export function createLiquidPlayback({
       boostTimer = undefined;
       recomputeTarget();
     }, durationMs);
-    setTarget(baseRate);
+    setTarget(movingRate());
   };
 
   // Pulses start 20 to 40 minutes apart, counted from the start of the previous one.
@@ -131,6 +150,7 @@ export function createLiquidPlayback({
     driver.advance(video, dt, smoothedRate);
     if (smoothedRate === targetRate && !driver.needsFrames(video, smoothedRate)) {
       lastFrameTime = undefined;
+      setResting(smoothedRate === 0);
       return;
     }
     wake();
@@ -172,11 +192,17 @@ export function createLiquidPlayback({
     },
     attachVideo(element) {
       video = element;
+      setResting(false);
       wake();
     },
     setCritical(next) {
       if (next === critical) return;
       critical = next;
+      recomputeTarget();
+    },
+    setSpeedFactor(next) {
+      if (next === factor) return;
+      factor = Math.max(0, next);
       recomputeTarget();
     },
     setAmbient(next) {
@@ -201,6 +227,7 @@ export function createLiquidPlayback({
     boost,
     onLoadedMetadata() {
       if (!hasDuration(video)) return;
+      setResting(false);
       try {
         video.currentTime = Math.random() * Math.max(0, video.duration - 0.1);
       } catch {

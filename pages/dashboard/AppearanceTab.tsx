@@ -1,3 +1,4 @@
+import { animationSpeedPercent } from '../common/motionSpeed';
 import type { Preferences, Theme } from './preferences';
 import { SettingGroup, SettingSection } from './settingsControls';
 
@@ -7,7 +8,7 @@ const THEMES: { value: Theme; label: string }[] = [
   { value: 'auto', label: 'System' },
 ];
 
-export function AppearanceTab({ theme, setTheme }: Preferences) {
+export function AppearanceTab({ theme, setTheme, animationSpeed, setAnimationSpeed }: Preferences) {
   return (
     <>
       <SettingSection title="Theme">
@@ -28,8 +29,16 @@ export function AppearanceTab({ theme, setTheme }: Preferences) {
         <p class="section-desc">Customize the liquid animation appearance</p>
         <SettingGroup id="animation-speed" label="Animation Speed">
           <div class="slider-row">
-            <input id="animation-speed" class="quarl-slider" type="range" min="0" max="200" defaultValue="100" />
-            <span class="slider-value">100%</span>
+            <input
+              id="animation-speed"
+              class="quarl-slider"
+              type="range"
+              min="0"
+              max="200"
+              value={animationSpeed}
+              onInput={(event) => setAnimationSpeed(event.currentTarget.value)}
+            />
+            <span class="slider-value">{animationSpeedPercent(animationSpeed)}%</span>
           </div>
         </SettingGroup>
       </SettingSection>

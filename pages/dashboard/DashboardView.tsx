@@ -1,5 +1,6 @@
 import { useCallback, useState } from 'preact/hooks';
 import type { ProviderKey } from '../common/providers';
+import { motionFactor, useRootMotionFactor } from '../common/motionSpeed';
 import { DASHBOARD_DEFAULT_SNAPSHOT } from '../common/snapshot';
 import { useTicker } from '../common/useTicker';
 import { useUsageStream, type UsageStreamDeps } from '../common/useUsageStream';
@@ -27,6 +28,8 @@ const currentScreen = () => window.screen;
 export function DashboardView({ windowApi, storage, screen = currentScreen, streamDeps }: DashboardViewProps) {
   const preferences = usePreferences(storage);
   const [settingsOpen, setSettingsOpen] = useState(false);
+  const speed = motionFactor(preferences.animationSpeed);
+  useRootMotionFactor(speed);
 
   // Start order at mount: ambient pulse, then the stream, then the ticker.
   const ambientProvider = useAmbientPulse();
@@ -55,6 +58,7 @@ export function DashboardView({ windowApi, storage, screen = currentScreen, stre
           snapshot={snapshot}
           countdowns={countdowns}
           ambientProvider={ambientProvider}
+          motionFactor={speed}
           onPopOut={popOut}
         />
         <div class="popover-footer-accent">

@@ -70,6 +70,22 @@ describe('SettingsPanel', () => {
     expect(sliderValues()).toEqual(['25%', '45 min']);
   });
 
+  it('binds Animation Speed: the label follows the slider, the value is stored and read back', () => {
+    const first = render(<Harness />);
+    tab('APPEARANCE');
+    expect(input('Animation Speed').value).toBe('100');
+    expect(sliderValues()).toEqual(['100%']);
+    fireEvent.input(input('Animation Speed'), { target: { value: '0' } });
+    expect(sliderValues()).toEqual(['0%']);
+    expect(localStorage.getItem('sorvane_animationSpeed')).toBe('"0"');
+    first.unmount();
+
+    render(<Harness />);
+    tab('APPEARANCE');
+    expect(input('Animation Speed').value).toBe('0');
+    expect(sliderValues()).toEqual(['0%']);
+  });
+
   it('writes each bound control at once, in its storage form', () => {
     render(<Harness />);
     fireEvent.click(screen.getByLabelText(/API Key Mode/));
@@ -146,15 +162,6 @@ describe('SettingsPanel', () => {
     tab('APPEARANCE');
     tab('ALERTS');
     expect(boxes()).toEqual([true, true, false]);
-
-    tab('APPEARANCE');
-    fireEvent.input(input('Animation Speed'), { target: { value: '170' } });
-    expect(sliderValues()).toEqual(['100%']);
-    fireEvent.click(screen.getByText('Light')); // re-renders the tab
-    expect(input('Animation Speed').value).toBe('170');
-    reopen();
-    tab('APPEARANCE');
-    expect(input('Animation Speed').value).toBe('100');
 
     tab('GENERAL');
     const interval = screen.getByLabelText('Refresh Interval') as HTMLSelectElement;

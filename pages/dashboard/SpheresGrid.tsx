@@ -8,10 +8,11 @@ interface SpheresGridProps {
   snapshot: UsageSnapshot;
   countdowns: CountdownTexts;
   ambientProvider: ProviderKey | null;
+  motionFactor: number;
   onPopOut: (provider: ProviderKey) => void;
 }
 
-export function SpheresGrid({ snapshot, countdowns, ambientProvider, onPopOut }: SpheresGridProps) {
+export function SpheresGrid({ snapshot, countdowns, ambientProvider, motionFactor, onPopOut }: SpheresGridProps) {
   return (
     <main class="spheres-grid">
       {PROVIDER_KEYS.map((provider) => {
@@ -27,6 +28,7 @@ export function SpheresGrid({ snapshot, countdowns, ambientProvider, onPopOut }:
             {...(provider === 'codex' && { resetCredits: codexResetCredits(snapshot) })}
             offline={provider === 'antigravity' && isAntigravityOffline(snapshot)}
             ambientPulse={ambientProvider === provider}
+            motionFactor={motionFactor}
             onPopOut={() => onPopOut(provider)}
           />
         );

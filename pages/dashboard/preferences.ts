@@ -1,3 +1,4 @@
+import { ANIMATION_SPEED_KEY, DEFAULT_ANIMATION_SPEED } from '../common/motionSpeed';
 import { usePersistentSetting, type SettingUpdate, type StorageAccess } from './persistentSetting';
 
 export type DataSource = 'codexbar' | 'apikey';
@@ -20,6 +21,8 @@ export interface Preferences {
   setShowInDock: Setter<boolean>;
   theme: Theme;
   setTheme: Setter<Theme>;
+  animationSpeed: SliderSetting;
+  setAnimationSpeed: Setter<SliderSetting>;
 }
 
 export const PREFERENCE_KEYS = {
@@ -29,9 +32,10 @@ export const PREFERENCE_KEYS = {
   launchAtLogin: 'sorvane_launchAtLogin',
   showInDock: 'sorvane_showInDock',
   theme: 'sorvane_theme',
+  animationSpeed: ANIMATION_SPEED_KEY,
 } as const;
 
-/** The six stored preferences that the settings panel edits. */
+/** The stored preferences that the settings panel edits. */
 export function usePreferences(storage?: StorageAccess): Preferences {
   const [dataSource, setDataSource] = usePersistentSetting<DataSource>(PREFERENCE_KEYS.dataSource, 'codexbar', storage);
   const [alertThreshold, setAlertThreshold] = usePersistentSetting<SliderSetting>(
@@ -47,6 +51,11 @@ export function usePreferences(storage?: StorageAccess): Preferences {
   const [launchAtLogin, setLaunchAtLogin] = usePersistentSetting(PREFERENCE_KEYS.launchAtLogin, true, storage);
   const [showInDock, setShowInDock] = usePersistentSetting(PREFERENCE_KEYS.showInDock, false, storage);
   const [theme, setTheme] = usePersistentSetting<Theme>(PREFERENCE_KEYS.theme, 'dark', storage);
+  const [animationSpeed, setAnimationSpeed] = usePersistentSetting<SliderSetting>(
+    PREFERENCE_KEYS.animationSpeed,
+    DEFAULT_ANIMATION_SPEED,
+    storage,
+  );
   return {
     dataSource,
     setDataSource,
@@ -60,5 +69,7 @@ export function usePreferences(storage?: StorageAccess): Preferences {
     setShowInDock,
     theme,
     setTheme,
+    animationSpeed,
+    setAnimationSpeed,
   };
 }

@@ -1,4 +1,5 @@
 import { useCallback, useState } from 'preact/hooks';
+import { useRootMotionFactor, useStoredMotionFactor } from '../common/motionSpeed';
 import { OrbGauge } from '../common/OrbGauge';
 import { codexResetCredits, isAntigravityOffline, WIDGET_DEFAULT_SNAPSHOT } from '../common/snapshot';
 import { useTicker } from '../common/useTicker';
@@ -26,6 +27,8 @@ export function WidgetView({ providerKey, shell, stream }: WidgetViewProps) {
   const [timers, setTimers] = useState(initialTimers);
   const [menu, setMenu] = useState<Point | null>(null);
   const closeMenu = useCallback(() => setMenu(null), []);
+  const speed = useStoredMotionFactor();
+  useRootMotionFactor(speed);
 
   useTicker(() => setTimers(getTimers(snapshotRef.current)));
   useMenuDismissal(closeMenu);
@@ -56,6 +59,7 @@ export function WidgetView({ providerKey, shell, stream }: WidgetViewProps) {
         {...timers}
         resetCredits={providerKey === 'codex' ? codexResetCredits(snapshot) : null}
         offline={providerKey === 'antigravity' && isAntigravityOffline(snapshot)}
+        motionFactor={speed}
       />
       {menu && (
         <WidgetContextMenu

@@ -1,0 +1,112 @@
+// The layer-cost map: a page (widget or dashboard) opened again and again in a plain WebKitGTK
+// window with style rules injected, measured in interleaved rounds under the measurement lock.
+// Not a test; run inside a private network namespace (it starts a backend on port 8000):
+//
+//   unshare -n sh -c 'ip link set lo up && node bench/layers/run.mjs --set strip --page widget'
+//
+// --builds NAME=DIR,... measures each variant on each of several page builds (e.g. before and
+// after a change), interleaved. --reduced-motion turns GTK's animations off in the window.
+//
+// Prints, per variant, the medians of CPU (% of one core), frames drawn per second and CPU ms
+// per frame, and writes the samples to build/bench/layers-<page>-<set>.json.
+import { spawn } from 'node:child_process';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { parseArgs } from 'node:util';
+
+import { startDesktop } from '../../tests/e2e/lib/desktop.mjs';
+import { Scope } from '../../tests/e2e/lib/scope.mjs';
+import { startBackend } from '../lib/backend.mjs';
+import { withMeasureLock } from '../lib/lock.mjs';
+import { serveSite } from '../lib/site.mjs';
+import { restingSnapshot } from '../lib/snapshots.mjs';
+import { median } from '../lib/stats.mjs';
+import { SETS } from './variants.mjs';
+
+const HERE = dirname(fileURLToPath(import.meta.url));
+const { values: options } = parseArgs({
+  options: {
+    page: { type: 'string', default: 'widget' },
+    set: { type: 'string', default: 'strip' },
+    rounds: { type: 'string', default: '3' },
+    seconds: { type: 'string', default: '8' },
+    css: { type: 'string', multiple: true },
+    flags: { type: 'string', default: '' },
+    builds: { type: 'string' },
+    'still-liquid': { type: 'boolean', default: true },
+    wait: { type: 'string', default: '6' },
+  },
+});
+
+const PAGES = {
+  widget: { path: '/widget.html?orb=claude', size: '240x300', transparent: true },
+  dashboard: { path: '/index.html', size: '860x470', transparent: false },
+};
+
+function measure(display, url, page, variant) {
+  const args = [join(HERE, 'frame_cost.py'), url, '--size', page.size, '--wait', options.wait, '--seconds', options.seconds,
+    ...(options['still-liquid'] ? ['--still-liquid'] : []), '--css', variant.css, ...(page.transparent ? ['--transparent'] : []),
+    ...(variant.flags ?? []), ...options.flags.split(' ').filter(Boolean)];
+  return new Promise((resolve, reject) => {
+    const child = spawn('nice', ['-n', '10', '/usr/bin/python3', ...args], { env: { ...process.env, DISPLAY: display } });
+    let out = '';
+    child.stdout.on('data', (chunk) => { out += chunk; });
+    child.stderr.on('data', () => {});
+    child.on('exit', () => {
+      const line = out.trim().split('\n').pop();
+      try {
+        resolve(JSON.parse(line));
+      } catch {
+        reject(new Error(`no measurement for ${variant.name}: ${out}`));
+      }
+    });
+  });
+}
+
+const page = PAGES[options.page];
+const styles = options.css
+  ? options.css.map((css, index) => ({ name: `css ${index}: ${css.slice(0, 60)}`, css }))
+  : SETS[options.set]();
+const builds = options.builds
+  ? options.builds.split(',').map((entry) => { const [name, dir] = entry.split('='); return { name, dir }; })
+  : [{ name: '', dir: undefined }];
+const variants = builds.flatMap((build) => styles.map((style) => ({
+  ...style, build, name: build.name ? `${build.name}: ${style.name}` : style.name,
+})));
+const scope = new Scope();
+const samples = variants.map(() => []);
+try {
+  const desktop = await startDesktop(scope);
+  const sites = new Map();
+  for (const build of builds) {
+    const site = await serveSite(build.dir);
+    scope.defer('stop the site', site.close);
+    sites.set(build, site.origin);
+  }
+  const backend = await startBackend({ snapshot: restingSnapshot(), allowedOrigins: [...sites.values()] });
+  scope.defer('stop the backend', backend.stop);
+  for (let round = 0; round < Number(options.rounds); round++) {
+    const order = variants.map((_, index) => index);
+    if (round % 2) order.reverse();
+    for (const index of order) {
+      const result = await withMeasureLock(() =>
+        measure(desktop.display, sites.get(variants[index].build) + page.path, page, variants[index]));
+      samples[index].push(result);
+      process.stderr.write(`round ${round + 1} ${variants[index].name}: ${JSON.stringify(result)}\n`);
+    }
+  }
+} finally {
+  await scope.close();
+}
+
+const rows = variants.map((variant, index) => {
+  const pick = (key) => median(samples[index].map((s) => s[key]).filter((v) => v !== null));
+  return { name: variant.name, cpu: pick('cpu'), fps: pick('fps'), msPerFrame: pick('ms_per_frame'), samples: samples[index] };
+});
+for (const row of rows) {
+  console.log(`${row.name.padEnd(52)} ${String(row.cpu).padStart(6)} %  ${String(row.fps).padStart(6)} fps  ${String(row.msPerFrame).padStart(6)} ms/frame`);
+}
+const out = join(HERE, '..', '..', 'build', 'bench', `layers-${options.page}-${options.css ? 'custom' : options.set}.json`);
+mkdirSync(dirname(out), { recursive: true });
+writeFileSync(out, JSON.stringify(rows, null, 2));
