@@ -37,6 +37,7 @@ class FakeApplication final : public Application, public WindowService, public U
   WindowError toggle_maximize(const std::string&) override { return std::nullopt; }
   WindowError set_always_on_top(const std::string&, bool) override { return std::nullopt; }
   WindowError set_position(const std::string&, int, int) override { return std::nullopt; }
+  WindowError set_skip_taskbar(const std::string&, bool) override { return std::nullopt; }
   WindowError open_url(const std::string&) override { return std::nullopt; }
   WindowError reveal(const std::string&) override { return std::nullopt; }
 

@@ -170,13 +170,14 @@ export function openApp({ backend = 'fake', desktop: sharedDesktop = null } = {}
     scope.defer('delete the WebDriver session', () => session.delete().catch(() => {}));
     await session.setTimeouts({ script: 10_000, implicit: 0 });
     const mainWindow = await waitForMainWindow(desktop.x11, appPid);
-    return new App({ scope, desktop, session, appPid, backendPid, server, mainWindow });
+    return new App({ scope, desktop, session, appPid, backendPid, server, mainWindow, home });
   });
 }
 
 export class App {
-  constructor({ scope, desktop, session, appPid, backendPid, server, mainWindow }) {
+  constructor({ scope, desktop, session, appPid, backendPid, server, mainWindow, home }) {
     this.scope = scope;
+    this.home = home;
     this.mainWindow = mainWindow;
     this.x11 = desktop.x11;
     this.display = desktop.display;
