@@ -41,7 +41,7 @@ class RecordingServices : public WindowService, public UrlOpener, public AppLaun
   }
   WindowError open_url(const std::string& url) override { return record("open", url); }
   WindowError reveal(const std::string& path) override { return record("reveal", path); }
-  std::optional<std::string> launch(const std::string& name) override {
+  std::optional<std::string> launch(const std::string& name, const std::string&) override {
     calls.push_back("launch " + name);
     return std::nullopt;
   }

@@ -142,10 +142,12 @@ function waitForMainWindow(x11, pid) {
 }
 
 // Options: `backend`: 'fake' (a recorded stand-in), 'demo' (the real sorvane-server on port 8000,
-// started here) or 'none'; `desktop`: one from openDesktop() to run on instead of a new one.
-export function openApp({ backend = 'fake', desktop: sharedDesktop = null } = {}) {
+// started here) or 'none'; `desktop`: one from openDesktop() to run on instead of a new one;
+// `prepareHome`: fills the private home before the app starts.
+export function openApp({ backend = 'fake', desktop: sharedDesktop = null, prepareHome = null } = {}) {
   return building(async (scope) => {
     const home = await makeHome(scope);
+    await prepareHome?.(home);
     let backendEnv = { SORVANE_PYTHON: join(home.dir, 'no-backend'), SORVANE_SERVER: join(home.dir, 'no-backend') };
     let fake = null;
     if (backend === 'fake') {

@@ -1,15 +1,30 @@
-// The two preferences that act on the desktop, through the real page and shell: launch at login
-// (an XDG autostart entry) and the dashboard's place in the taskbar.
+// What the pages do to the desktop through the real shell: launch at login (an XDG autostart
+// entry), the dashboard's place in the taskbar, and a provider's web app when its desktop
+// application is missing.
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync, realpathSync } from 'node:fs';
+import { chmod, mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { binaries, openApp } from './lib/harness.mjs';
 import { waitFor } from './lib/processes.mjs';
 
+// A default browser of our own that only writes down what it was asked to open.
+async function installFakeBrowser(home) {
+  const applications = join(home.env.XDG_DATA_HOME, 'applications');
+  await mkdir(applications, { recursive: true });
+  const script = join(home.dir, 'browser.sh');
+  await writeFile(script, `#!/bin/sh\necho "$1" >> '${join(home.dir, 'opened')}'\n`);
+  await chmod(script, 0o755);
+  await writeFile(join(applications, 'fake-browser.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Fake Browser\nExec=${script} %u\nMimeType=x-scheme-handler/https;\n`);
+  await writeFile(join(home.env.XDG_CONFIG_HOME, 'mimeapps.list'),
+    '[Default Applications]\nx-scheme-handler/https=fake-browser.desktop\n');
+}
+
 let app;
-before(async () => { app = await openApp(); }, { timeout: 60_000 });
+before(async () => { app = await openApp({ prepareHome: installFakeBrowser }); }, { timeout: 60_000 });
 after(() => app?.close(), { timeout: 60_000 });
 
 const entry = () => join(app.home.env.XDG_CONFIG_HOME, 'autostart', 'quenbry.desktop');
@@ -62,4 +77,14 @@ test('only the dashboard may change desktop preferences', async () => {
   assert.equal(refused.ok, false);
   assert.equal(existsSync(entry()), false);
   await app.session.invoke('window:close', { label: 'widget-claude' });
+});
+
+test('a provider without its desktop application opens its web app, and the command still succeeds', async () => {
+  await app.switchTo('main');
+  const opened = join(app.home.dir, 'opened');
+  for (const provider of ['codex', 'claude']) {
+    assert.deepEqual(await app.session.invoke('open_provider_app', { provider }), { ok: true, value: null });
+  }
+  await waitFor('the browser to be asked twice', () => existsSync(opened) && readFileSync(opened, 'utf8').split('\n').length === 3);
+  assert.deepEqual(readFileSync(opened, 'utf8').trim().split('\n').sort(), ['https://chatgpt.com/codex', 'https://claude.ai/']);
 });
