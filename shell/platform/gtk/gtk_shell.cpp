@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <iostream>
 #include <stdexcept>
 
 #include "assets/serve.h"
@@ -123,8 +124,14 @@ void GtkShell::on_activate(GApplication*, gpointer data) {
 
 bool GtkShell::claim_instance_without_bus() {
   const std::string folder = std::string(g_get_user_runtime_dir()) + "/quenbry";
-  instance_lock_ = InstanceLock::claim(folder, std::string(context_.identity.identifier),
-                                       [this] { g_application_activate(g_application()); });
+  try {
+    instance_lock_ = InstanceLock::claim(folder, std::string(context_.identity.identifier),
+                                         [this] { g_application_activate(g_application()); });
+  } catch (const InstanceLockUnusable& e) {
+    // Better a second instance than none at all.
+    std::cerr << "quenbry: cannot make sure only one instance runs: " << e.what() << std::endl;
+    return true;
+  }
   return instance_lock_ != nullptr;
 }
 
