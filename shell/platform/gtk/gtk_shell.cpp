@@ -136,15 +136,14 @@ bool GtkShell::claim_instance_without_bus() {
 }
 
 int GtkShell::run() {
+  // Held until registration reuses it. Without a bus the lock decides before this instance
+  // starts up anything.
+  GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  if (!bus && !claim_instance_without_bus()) return 0;
   GError* raw = nullptr;
   if (!g_application_register(g_application(), nullptr, &raw)) {
     GErrorPtr error(raw);
     throw std::runtime_error(std::string("cannot register the application: ") + error->message);
-  }
-  if (!g_application_get_is_remote(g_application()) &&
-      g_application_get_dbus_connection(g_application()) == nullptr &&
-      !claim_instance_without_bus()) {
-    return 0;
   }
   const int status = g_application_run(g_application(), 0, nullptr);
   if (setup_error_) throw std::runtime_error("setting up the application failed: " + *setup_error_);
