@@ -8,6 +8,7 @@ import { formatClockText } from './clockText';
 import { ConcreteNoiseFilter } from './ConcreteNoiseFilter';
 import { computeCountdownTexts, INITIAL_COUNTDOWN_TEXTS } from './countdownTexts';
 import { DashboardHeader } from './DashboardHeader';
+import { useDesktopPreferences, type DesktopBridge } from './desktopPreferences';
 import type { StorageAccess } from './persistentSetting';
 import { popOutWidget, type ScreenMetrics } from './popOut';
 import { usePreferences } from './preferences';
@@ -21,12 +22,13 @@ export interface DashboardViewProps {
   storage?: StorageAccess;
   screen?: () => ScreenMetrics;
   streamDeps?: UsageStreamDeps;
+  desktop?: DesktopBridge;
 }
 
 const currentScreen = () => window.screen;
 
-export function DashboardView({ windowApi, storage, screen = currentScreen, streamDeps }: DashboardViewProps) {
-  const preferences = usePreferences(storage);
+export function DashboardView({ windowApi, storage, screen = currentScreen, streamDeps, desktop }: DashboardViewProps) {
+  const preferences = useDesktopPreferences(usePreferences(storage), storage, desktop);
   const [settingsOpen, setSettingsOpen] = useState(false);
   const speed = motionFactor(preferences.animationSpeed);
   useRootMotionFactor(speed);

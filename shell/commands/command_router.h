@@ -4,6 +4,7 @@
 #include <string>
 
 #include "commands/command_reply.h"
+#include "commands/desktop_settings.h"
 #include "commands/window_service.h"
 
 namespace quenbry {
@@ -21,6 +22,7 @@ struct CommandServices {
   WindowService& windows;
   UrlOpener& opener;
   AppLauncher& launcher;
+  DesktopSettings& desktop;
 };
 
 CommandReply dispatch_command(const CommandRequest& request, CommandServices& services);

@@ -11,7 +11,8 @@ namespace {
 using nlohmann::json;
 
 // Records every call that reaches a handler.
-class RecordingServices : public WindowService, public UrlOpener, public AppLauncher {
+class RecordingServices : public WindowService, public UrlOpener, public AppLauncher,
+                          public DesktopSettings {
  public:
   std::vector<std::string> calls;
   std::optional<WindowSettings> created;
@@ -40,8 +41,19 @@ class RecordingServices : public WindowService, public UrlOpener, public AppLaun
   }
   WindowError open_url(const std::string& url) override { return record("open", url); }
   WindowError reveal(const std::string& path) override { return record("reveal", path); }
-  std::optional<std::string> launch(const std::string& name) override {
+  std::optional<std::string> launch(const std::string& name, const std::string&) override {
     calls.push_back("launch " + name);
+    return std::nullopt;
+  }
+  WindowError set_skip_taskbar(const std::string& l, bool v) override {
+    return record(v ? "skip-taskbar" : "in-taskbar", l);
+  }
+  LaunchAtLogin launch_at_login() override {
+    calls.push_back("get login");
+    return {true, false};
+  }
+  WindowError set_launch_at_login(bool v) override {
+    calls.push_back(v ? "login on" : "login off");
     return std::nullopt;
   }
 
@@ -55,7 +67,7 @@ class RecordingServices : public WindowService, public UrlOpener, public AppLaun
 constexpr const char* kOwnPage = "quenbry://localhost/index.html";
 
 CommandReply send(RecordingServices& s, std::string label, std::string uri, std::string cmd, json args) {
-  CommandServices services{s, s, s};
+  CommandServices services{s, s, s, s};
   return dispatch_command({std::move(label), std::move(uri), std::move(cmd), std::move(args)}, services);
 }
 
@@ -89,6 +101,13 @@ TEST(CommandRouter, RefusedRequestsNeverReachAHandler) {
       {"main", kOwnPage, "opener:open_url", {{"url", "file:///etc/passwd"}}},
       {"main", kOwnPage, "window:eval", json::object()},
       {"main", kOwnPage, "plugin:fs|read", json::object()},
+      // What acts on the desktop is for the dashboard alone, with a real boolean.
+      {"widget-codex", kOwnPage, "desktop:set_launch_at_login", {{"value", true}}},
+      {"widget-codex", kOwnPage, "desktop:get_launch_at_login", json::object()},
+      {"other", kOwnPage, "desktop:set_show_in_taskbar", {{"value", true}}},
+      {"main", kOwnPage, "desktop:set_launch_at_login", {{"value", "true"}}},
+      {"main", kOwnPage, "desktop:set_launch_at_login", json::object()},
+      {"main", kOwnPage, "desktop:set_show_in_taskbar", {{"value", 1}}},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(std::string(c.label) + " " + c.uri + " " + c.cmd);
@@ -116,6 +135,17 @@ TEST(CommandRouter, AllowedRequestsReachTheirHandlers) {
   EXPECT_EQ(s.calls, (std::vector<std::string>{"create widget-claude", "list", "drag widget-codex",
                                                "close widget-codex", "move 3,-4 main",
                                                "open mailto:a@b.c", "launch Codex"}));
+}
+
+TEST(CommandRouter, DesktopSettingsFromTheDashboard) {
+  RecordingServices s;
+  EXPECT_EQ(send(s, "main", kOwnPage, "desktop:get_launch_at_login", json::object()).value,
+            (json{{"enabled", true}, {"installed", false}}));
+  EXPECT_FALSE(send(s, "main", kOwnPage, "desktop:set_launch_at_login", {{"value", false}}).failed());
+  EXPECT_FALSE(send(s, "main", kOwnPage, "desktop:set_show_in_taskbar", {{"value", true}}).failed());
+  EXPECT_FALSE(send(s, "main", kOwnPage, "desktop:set_show_in_taskbar", {{"value", false}}).failed());
+  EXPECT_EQ(s.calls, (std::vector<std::string>{"get login", "login off", "in-taskbar main",
+                                               "skip-taskbar main"}));
 }
 
 TEST(CommandRouter, CreateTakesEverySetting) {
