@@ -53,6 +53,7 @@ def main():
     ap.add_argument("--still-liquid", action="store_true")
     ap.add_argument("--reduced-motion", action="store_true")
     ap.add_argument("--shot")
+    ap.add_argument("--probe", help="a script whose result is printed after the measurement")
     a = ap.parse_args()
     w, h = (int(x) for x in a.size.split("x"))
 
@@ -98,6 +99,19 @@ def main():
 
     def finish():
         report()
+        if a.probe:
+            def probed(v, res):
+                try:
+                    print(json.dumps({"probe": v.evaluate_javascript_finish(res).to_string()}), flush=True)
+                except GLib.Error as e:
+                    print(json.dumps({"probe_error": str(e)}), flush=True)
+                shoot()
+            view.evaluate_javascript(a.probe, -1, None, None, None, probed)
+        else:
+            shoot()
+        return False
+
+    def shoot():
         if not a.shot:
             loop.quit()
             return False

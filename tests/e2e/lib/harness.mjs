@@ -1,6 +1,6 @@
 // The real app on a private desktop, driven through WebKitWebDriver. Binaries come from
 // QUENBRY_BIN, SORVANE_SERVER_BIN and SORVANE_DEMO_CONFIG (CTest sets them), else from build/.
-import { chmod, readFile, writeFile } from 'node:fs/promises';
+import { chmod, mkdir, readFile, writeFile } from 'node:fs/promises';
 import net from 'node:net';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -141,10 +141,15 @@ function waitForMainWindow(x11, pid) {
 }
 
 // Options: `backend`: 'fake' (a recorded stand-in), 'demo' (the real sorvane-server on port 8000,
-// started here) or 'none'; `desktop`: one from openDesktop() to run on instead of a new one.
-export function openApp({ backend = 'fake', desktop: sharedDesktop = null } = {}) {
+// started here) or 'none'; `desktop`: one from openDesktop() to run on instead of a new one;
+// `gtkSettings`: lines of the private home's GTK 3 settings.ini (e.g. 'gtk-enable-animations=false').
+export function openApp({ backend = 'fake', desktop: sharedDesktop = null, gtkSettings = [] } = {}) {
   return building(async (scope) => {
     const home = await makeHome(scope);
+    if (gtkSettings.length) {
+      await mkdir(join(home.env.XDG_CONFIG_HOME, 'gtk-3.0'), { recursive: true });
+      await writeFile(join(home.env.XDG_CONFIG_HOME, 'gtk-3.0', 'settings.ini'), ['[Settings]', ...gtkSettings, ''].join('\n'));
+    }
     let backendEnv = { SORVANE_PYTHON: join(home.dir, 'no-backend'), SORVANE_SERVER: join(home.dir, 'no-backend') };
     let fake = null;
     if (backend === 'fake') {
