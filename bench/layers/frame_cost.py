@@ -69,6 +69,11 @@ def main():
         ucm.add_script(WebKit2.UserScript(STILL_LIQUID, WebKit2.UserContentInjectedFrames.TOP_FRAME,
                                           WebKit2.UserScriptInjectionTime.START, None, None))
     view = WebKit2.WebView.new_with_user_content_manager(ucm)
+    # Anything off loopback fails at once (a proxy that refuses), as the shell's content policy
+    # makes it: a stylesheet from the internet would otherwise hold the first paint while its
+    # name lookup times out.
+    proxy = WebKit2.NetworkProxySettings.new("http://127.0.0.1:9", ["127.0.0.1", "localhost"])
+    view.get_context().get_website_data_manager().set_network_proxy_settings(WebKit2.NetworkProxyMode.CUSTOM, proxy)
     if a.transparent:
         visual = win.get_screen().get_rgba_visual()
         if visual:
