@@ -53,6 +53,7 @@ def main():
     ap.add_argument("--still-liquid", action="store_true")
     ap.add_argument("--reduced-motion", action="store_true")
     ap.add_argument("--shot")
+    ap.add_argument("--probe", help="a script whose result is printed after the measurement")
     a = ap.parse_args()
     w, h = (int(x) for x in a.size.split("x"))
 
@@ -68,6 +69,11 @@ def main():
         ucm.add_script(WebKit2.UserScript(STILL_LIQUID, WebKit2.UserContentInjectedFrames.TOP_FRAME,
                                           WebKit2.UserScriptInjectionTime.START, None, None))
     view = WebKit2.WebView.new_with_user_content_manager(ucm)
+    # Anything off loopback fails at once (a proxy that refuses), as the shell's content policy
+    # makes it: a stylesheet from the internet would otherwise hold the first paint while its
+    # name lookup times out.
+    proxy = WebKit2.NetworkProxySettings.new("http://127.0.0.1:9", ["127.0.0.1", "localhost"])
+    view.get_context().get_website_data_manager().set_network_proxy_settings(WebKit2.NetworkProxyMode.CUSTOM, proxy)
     if a.transparent:
         visual = win.get_screen().get_rgba_visual()
         if visual:
@@ -98,6 +104,19 @@ def main():
 
     def finish():
         report()
+        if a.probe:
+            def probed(v, res):
+                try:
+                    print(json.dumps({"probe": v.evaluate_javascript_finish(res).to_string()}), flush=True)
+                except GLib.Error as e:
+                    print(json.dumps({"probe_error": str(e)}), flush=True)
+                shoot()
+            view.evaluate_javascript(a.probe, -1, None, None, None, probed)
+        else:
+            shoot()
+        return False
+
+    def shoot():
         if not a.shot:
             loop.quit()
             return False

@@ -41,7 +41,8 @@ const { values: options } = parseArgs({
 
 const PAGES = {
   widget: { path: '/widget.html?orb=claude', size: '240x300', transparent: true },
-  dashboard: { path: '/index.html', size: '860x470', transparent: false },
+  // The dashboard's window is transparent too (its frame rounds its own corners).
+  dashboard: { path: '/index.html', size: '860x470', transparent: true },
 };
 
 function measure(display, url, page, variant) {

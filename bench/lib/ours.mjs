@@ -15,9 +15,11 @@ async function documentTiming(session) {
   return session.execute(DOCUMENT_TIMING);
 }
 
-export async function launchOurs(desktop) {
+// `reducedMotion`: the desktop asks for less motion (GTK's animations off).
+export async function launchOurs(desktop, { reducedMotion = false } = {}) {
   // Without a backend of its own: the benchmark's sorvane-server already listens on port 8000.
-  const app = await openApp({ backend: 'none', desktop });
+  const gtkSettings = reducedMotion ? ['gtk-enable-animations=false'] : [];
+  const app = await openApp({ backend: 'none', desktop, gtkSettings });
   const widgets = [];
   try {
     const execMs = execTimeMs(app.pid);
@@ -51,6 +53,12 @@ export async function launchOurs(desktop) {
           count += await app.session.execute('return document.querySelectorAll(".critical-state").length;');
         }
         return count;
+      },
+
+      // Hidden as its close button hides it; the app and its widgets keep running.
+      async hideDashboard() {
+        await app.switchTo('main');
+        await app.session.invoke('window:hide', { label: 'main' });
       },
 
       // Runs a function body in the dashboard page and answers what it returns.

@@ -63,13 +63,13 @@ async function placeWindow(page, bounds) {
   }
 }
 
-export async function launchPeer(desktop, site) {
+export async function launchPeer(desktop, site, { reducedMotion = false } = {}) {
   const scope = new Scope();
   try {
     const home = await makeHome(scope);
     const profile = join(home.dir, 'profile');
     const env = environment(desktop.display, home);
-    const args = chromiumArgs(profile);
+    const args = [...chromiumArgs(profile), ...(reducedMotion ? ['--force-prefers-reduced-motion'] : [])];
     // Closed last: whatever still names the profile once the browser is gone (crash handlers).
     scope.defer('stop what still names the profile', async () => {
       for (const pid of processesNaming(profile)) {
@@ -132,6 +132,17 @@ export async function launchPeer(desktop, site) {
       },
 
       inDashboard: (body) => dashboard.evaluate(`(() => { ${body} })()`),
+
+      // The nearest a browser window comes to a hidden one: minimised, so nothing of it is drawn.
+      async hideDashboard() {
+        const cdp = await context.newCDPSession(dashboard);
+        try {
+          const { windowId } = await cdp.send('Browser.getWindowForTarget');
+          await cdp.send('Browser.setWindowBounds', { windowId, bounds: { windowState: 'minimized' } });
+        } finally {
+          await cdp.detach().catch(() => {});
+        }
+      },
 
       close: () => scope.close(),
     };

@@ -9,12 +9,12 @@ import { launchPeer } from './peer.mjs';
 export const SIDES = ['ours', 'peer'];
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-export async function openSide(name, site) {
+export async function openSide(name, site, options = {}) {
   const desktop = await openDesktop();
   try {
     // Off every window: a pointer over an orb would set its liquid moving.
     await desktop.x11.xdotool('mousemove', '0', '1079');
-    const side = name === 'ours' ? await launchOurs(desktop) : await launchPeer(desktop, site);
+    const side = name === 'ours' ? await launchOurs(desktop, options) : await launchPeer(desktop, site, options);
     return {
       ...side,
       name,
@@ -33,8 +33,8 @@ export async function openSide(name, site) {
   }
 }
 
-async function measureSide(name, site, measure) {
-  const side = await openSide(name, site);
+async function measureSide(name, site, measure, options) {
+  const side = await openSide(name, site, options);
   try {
     return await measure(side);
   } finally {
@@ -43,24 +43,24 @@ async function measureSide(name, site, measure) {
 }
 
 // One failed start or page on a busy machine should not lose a long run: a second try, said aloud.
-async function measureWithRetry(name, site, measure) {
+async function measureWithRetry(name, site, measure, options) {
   try {
-    return await measureSide(name, site, measure);
+    return await measureSide(name, site, measure, options);
   } catch (error) {
     log(`${name}: ${error.message}; measuring again`);
-    return measureSide(name, site, measure);
+    return measureSide(name, site, measure, options);
   }
 }
 
 // Runs `measure(side)` for both sides, in alternating order from round to round, with the backend
-// serving `snapshot`; answers { ours, peer }.
-export function measureRound({ site, index, snapshot }, measure) {
+// serving `snapshot`; answers { ours, peer }. `sideOptions` go to both launches (reducedMotion).
+export function measureRound({ site, index, snapshot, sideOptions = {} }, measure) {
   const order = index % 2 === 0 ? SIDES : [...SIDES].reverse();
   return withMeasureLock(async () => {
     const backend = await startBackend({ snapshot, allowedOrigins: [site.origin] });
     try {
       const results = {};
-      for (const name of order) results[name] = await measureWithRetry(name, site, measure);
+      for (const name of order) results[name] = await measureWithRetry(name, site, measure, sideOptions);
       return results;
     } finally {
       await backend.stop();

@@ -1,18 +1,26 @@
 // CPU: every process of each side, and its X server and compositor apart, over a window of
-// time with the dashboard and one widget open: once at rest, once with all four liquids moving.
+// time: the dashboard and one widget at rest and with all four liquids moving, the widget alone,
+// nothing visible, and the dashboard with three widgets under reduced motion.
 import { cpuPercent, cpuSample } from '../lib/processes.mjs';
 import { criticalSnapshot, restingSnapshot } from '../lib/snapshots.mjs';
 import { log, measureRound, sleep } from '../lib/sides.mjs';
 import { figure } from '../lib/stats.mjs';
 
 const WIDGET = 'claude';
+const ALL_WIDGETS = ['claude', 'codex', 'antigravity'];
 // The widget's liquid moves for its first 30 s whatever the snapshot says, then slows to a stop.
 const WIDGET_OPENING_BOOST_MS = 30_000;
 const DECELERATION_MS = 5_000;
 
+// `widgets` opened, then the dashboard hidden when `hideDashboard`; frames are counted only where
+// the dashboard is drawn. `reducedMotion`: the desktop asks for less motion (GTK's animations off
+// for ours, Chromium's --force-prefers-reduced-motion for the peer).
 const SCENARIOS = [
-  { key: 'rest', label: 'at rest', snapshot: restingSnapshot, criticalOrbs: 0 },
-  { key: 'moving', label: '4 liquids moving', snapshot: criticalSnapshot, criticalOrbs: 4 },
+  { key: 'rest', label: 'at rest', snapshot: restingSnapshot, criticalOrbs: 0, widgets: [WIDGET] },
+  { key: 'moving', label: '4 liquids moving', snapshot: criticalSnapshot, criticalOrbs: 4, widgets: [WIDGET] },
+  { key: 'widget', label: 'one widget alone at rest (dashboard hidden)', snapshot: restingSnapshot, criticalOrbs: 0, widgets: [WIDGET], hideDashboard: true },
+  { key: 'hidden', label: 'nothing visible', snapshot: restingSnapshot, criticalOrbs: 0, widgets: [], hideDashboard: true },
+  { key: 'reduced', label: 'reduced motion, dashboard + 3 widgets at rest', snapshot: restingSnapshot, criticalOrbs: 0, widgets: ALL_WIDGETS, reducedMotion: true },
 ];
 
 // Counts the dashboard's animation frames: when both sides use every core they have, the
@@ -22,18 +30,23 @@ const COUNT_FRAMES = `window.__benchFrames = 0;
   requestAnimationFrame(tick);
   return true;`;
 
-async function measureWindow(side, seconds) {
-  await side.inDashboard(COUNT_FRAMES);
+async function measureWindow(side, seconds, countFrames) {
+  if (countFrames) await side.inDashboard(COUNT_FRAMES);
   const before = { app: cpuSample(side.processes()), display: cpuSample(side.displayPids) };
   const started = Date.now();
   await sleep(seconds * 1000);
   const elapsed = (Date.now() - started) / 1000;
   const after = { app: cpuSample(side.processes()), display: cpuSample(side.displayPids) };
+  const app = cpuPercent(before.app, after.app, elapsed);
+  if (!countFrames) return { app, display: cpuPercent(before.display, after.display, elapsed), fps: null, msPerFrame: null };
   const frames = await side.inDashboard('return window.__benchFrames;');
+  const fps = frames / ((Date.now() - started) / 1000);
   return {
-    app: cpuPercent(before.app, after.app, elapsed),
+    app,
     display: cpuPercent(before.display, after.display, elapsed),
-    fps: frames / ((Date.now() - started) / 1000),
+    fps,
+    // % of one core is CPU ms per 10 ms; per frame, beside the CPU figure it explains.
+    msPerFrame: fps > 0 ? (app * 10) / fps : null,
   };
 }
 
@@ -42,24 +55,35 @@ export async function cpu({ site, options }) {
   for (const scenario of SCENARIOS) {
     const runs = [];
     for (let index = 0; index < options.runs; index += 1) {
-      const round = await measureRound({ site, index, snapshot: scenario.snapshot() }, async (side) => {
-        await side.openWidget(WIDGET);
-        await sleep(WIDGET_OPENING_BOOST_MS + DECELERATION_MS);
+      const sideOptions = { reducedMotion: !!scenario.reducedMotion };
+      const round = await measureRound({ site, index, snapshot: scenario.snapshot(), sideOptions }, async (side) => {
+        for (const widget of scenario.widgets) await side.openWidget(widget);
+        if (scenario.widgets.length) await sleep(WIDGET_OPENING_BOOST_MS + DECELERATION_MS);
         const critical = await side.criticalOrbs();
         if (critical !== scenario.criticalOrbs) {
           throw new Error(`${side.name}: ${critical} critical orbs ${scenario.label}, expected ${scenario.criticalOrbs}`);
         }
-        return measureWindow(side, options.cpuSeconds);
+        if (scenario.hideDashboard) {
+          await side.hideDashboard();
+          await sleep(2_000);
+        }
+        return measureWindow(side, options.cpuSeconds, !scenario.hideDashboard);
       });
       runs.push(round);
-      const line = (r) => `${r.app.toFixed(1)} % (+ X ${r.display.toFixed(1)} %), ${r.fps.toFixed(1)} frames/s`;
+      const line = (r) => `${r.app.toFixed(1)} % (+ X ${r.display.toFixed(1)} %)` +
+        (r.fps === null ? '' : `, ${r.fps.toFixed(1)} frames/s, ${r.msPerFrame?.toFixed(1)} ms/frame`);
       log(`CPU ${scenario.label} ${index + 1}/${options.runs}: ours ${line(round.ours)}, peer ${line(round.peer)}`);
     }
-    const each = (pick) => ({ ours: runs.map((r) => pick(r.ours)), peer: runs.map((r) => pick(r.peer)) });
+    const known = (values) => values.filter((value) => value !== null);
+    const each = (pick) => ({ ours: known(runs.map((r) => pick(r.ours))), peer: known(runs.map((r) => pick(r.peer))) });
+    const countsFrames = !scenario.hideDashboard;
     figures.push(
       figure({ key: `cpu.${scenario.key}.app`, label: `CPU ${scenario.label}, app`, unit: '% core', ...each((r) => r.app) }),
+      ...(countsFrames ? [
+        figure({ key: `cpu.${scenario.key}.msPerFrame`, label: `CPU per dashboard frame ${scenario.label}`, unit: 'ms', ...each((r) => r.msPerFrame) }),
+        figure({ key: `cpu.${scenario.key}.fps`, label: `dashboard frames ${scenario.label}`, unit: 'frames/s', ...each((r) => r.fps) }),
+      ] : []),
       figure({ key: `cpu.${scenario.key}.display`, label: `CPU ${scenario.label}, X server + wm + compositor`, unit: '% core', ...each((r) => r.display) }),
-      figure({ key: `cpu.${scenario.key}.fps`, label: `dashboard frames ${scenario.label}`, unit: 'frames/s', ...each((r) => r.fps) }),
     );
   }
   return { figures, details: { cpuSeconds: options.cpuSeconds, widget: WIDGET } };

@@ -11,7 +11,9 @@ const HAVE_CURRENT_DATA = 2;
 export function captureFrame(video: HTMLVideoElement, canvas: HTMLCanvasElement): boolean {
   if (video.readyState < HAVE_CURRENT_DATA || video.seeking || !video.videoWidth || !video.videoHeight) return false;
   try {
-    const context = canvas.getContext('2d');
+    // A canvas drawn by the CPU is painted into its parent's layer like an image, instead of
+    // becoming a layer of its own that is composited (with its mask and filter) on every frame.
+    const context = canvas.getContext('2d', { willReadFrequently: true });
     if (!context) return false;
     if (canvas.width !== video.videoWidth) canvas.width = video.videoWidth;
     if (canvas.height !== video.videoHeight) canvas.height = video.videoHeight;

@@ -143,10 +143,15 @@ function waitForMainWindow(x11, pid) {
 
 // Options: `backend`: 'fake' (a recorded stand-in), 'demo' (the real sorvane-server on port 8000,
 // started here) or 'none'; `desktop`: one from openDesktop() to run on instead of a new one;
-// `prepareHome`: fills the private home before the app starts.
-export function openApp({ backend = 'fake', desktop: sharedDesktop = null, prepareHome = null } = {}) {
+// `prepareHome`: fills the private home before the app starts; `gtkSettings`: lines of the private
+// home's GTK 3 settings.ini (e.g. 'gtk-enable-animations=false').
+export function openApp({ backend = 'fake', desktop: sharedDesktop = null, prepareHome = null, gtkSettings = [] } = {}) {
   return building(async (scope) => {
     const home = await makeHome(scope);
+    if (gtkSettings.length) {
+      await mkdir(join(home.env.XDG_CONFIG_HOME, 'gtk-3.0'), { recursive: true });
+      await writeFile(join(home.env.XDG_CONFIG_HOME, 'gtk-3.0', 'settings.ini'), ['[Settings]', ...gtkSettings, ''].join('\n'));
+    }
     await prepareHome?.(home);
     let backendEnv = { SORVANE_PYTHON: join(home.dir, 'no-backend'), SORVANE_SERVER: join(home.dir, 'no-backend') };
     let fake = null;
