@@ -26,7 +26,8 @@ class CodexSource final : public UsageSource {
 
  private:
   void poll();
-  void publish();
+  // Fresh figures (`as_of` given) or the last ones shown again at a reset.
+  void publish(std::optional<Instant> as_of);
 
   RecordSink& sink_;
   Logger& log_;
@@ -37,6 +38,8 @@ class CodexSource final : public UsageSource {
   std::optional<std::vector<RolloutFile>> seen_files_;
   std::optional<CodexReading> reading_;
   bool reported_missing_ = false;
+  // The logs as last seen gave the current reading, so an unchanged log still confirms it.
+  bool logs_hold_reading_ = false;
 };
 
 }  // namespace sorvane

@@ -31,6 +31,7 @@ class FileSource final : public UsageSource {
   gobject_ptr<GFileMonitor> monitor_;
   MainLoopTimer settle_;
   std::string last_problem_;
+  bool published_ = false;
 };
 
 }  // namespace sorvane
