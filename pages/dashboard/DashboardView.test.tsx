@@ -67,12 +67,14 @@ describe('DashboardView', () => {
   it('rewrites the clock and all five countdowns on each tick, from the latest snapshot', () => {
     render(<DashboardView streamDeps={streamDeps} />);
     const timers = () => texts('.orb-timer, .orb-timer-secondary');
-    expect(timers()).toEqual(['00:00:00', '00:00:00', '00:00:00', '00:00:00', '00:00:00']);
+    // Before the first event no figures are known, so no reset either: nothing reads READY.
+    const unknown = ['--:--:--', '--:--:--', '--:--:--', '--:--:--', '--:--:--'];
+    expect(timers()).toEqual(unknown);
     expect(document.querySelector('.credits-readout')!.textContent).toBe('');
 
     tick();
     expect(document.querySelector('.credits-readout')!.textContent).toBe('Wed Mar 5   1:07 PM');
-    expect(timers()).toEqual(['READY', 'READY', 'READY', 'READY', 'READY']);
+    expect(timers()).toEqual(unknown);
 
     const inMinutes = (minutes: number) => new Date(Date.now() + minutes * 60_000).toISOString();
     stream.open();
@@ -81,7 +83,7 @@ describe('DashboardView', () => {
       codex: { rate_limit_pct: 30, resetsAt: inMinutes(90), reset_credits: 0 },
       antigravity: { rate_limit_pct: 40, rate_limit_pct_secondary: 50, resetsAt: inMinutes(120), resetsAt_secondary: inMinutes(150) },
     });
-    expect(timers()[0]).toBe('READY'); // countdowns move only on the tick
+    expect(timers()[0]).toBe('READY'); // countdowns move only on the tick, from the last one's texts
 
     tick();
     // Claude large and small, Codex with its credits line, Antigravity's Gemini window first.

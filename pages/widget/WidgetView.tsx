@@ -1,6 +1,7 @@
 import { useCallback, useState } from 'preact/hooks';
 import { OrbGauge } from '../common/OrbGauge';
-import { codexResetCredits, isAntigravityOffline, WIDGET_DEFAULT_SNAPSHOT } from '../common/snapshot';
+import { NO_FIGURES_TIMER, orbStatus } from '../common/figureTexts';
+import { codexResetCredits, WIDGET_DEFAULT_SNAPSHOT } from '../common/snapshot';
 import { useTicker } from '../common/useTicker';
 import { useUsageStream, type UsageStreamDeps } from '../common/useUsageStream';
 import { clampMenuPosition, type Point } from './menuPosition';
@@ -21,13 +22,23 @@ export interface WidgetViewProps {
 }
 
 export function WidgetView({ providerKey, shell, stream }: WidgetViewProps) {
-  const { getData, getTimers, initialTimers, ...look } = WIDGET_ORB_SPECS[drawnProvider(providerKey)];
-  const { snapshot, snapshotRef } = useUsageStream('widget', WIDGET_DEFAULT_SNAPSHOT, stream);
+  const drawn = drawnProvider(providerKey);
+  const { getData, getTimers, initialTimers, ...look } = WIDGET_ORB_SPECS[drawn];
+  const { snapshot, streamDown, snapshotRef } = useUsageStream('widget', WIDGET_DEFAULT_SNAPSHOT, stream);
   const [timers, setTimers] = useState(initialTimers);
+  const [tickTime, setTickTime] = useState(() => Date.now());
   const [menu, setMenu] = useState<Point | null>(null);
   const closeMenu = useCallback(() => setMenu(null), []);
 
-  useTicker(() => setTimers(getTimers(snapshotRef.current)));
+  useTicker(() => {
+    const now = Date.now();
+    setTickTime(now);
+    setTimers(getTimers(snapshotRef.current, now));
+  });
+  const { noFigures, ...status } = orbStatus(snapshot, drawn, tickTime, streamDown, true);
+  const shownTimers = noFigures
+    ? { timer: NO_FIGURES_TIMER, ...(timers.secondaryTimer !== undefined && { secondaryTimer: NO_FIGURES_TIMER }) }
+    : timers;
   useMenuDismissal(closeMenu);
 
   const onPress = (event: MouseEvent) => {
@@ -53,9 +64,9 @@ export function WidgetView({ providerKey, shell, stream }: WidgetViewProps) {
         variant="widget"
         {...look}
         {...getData(snapshot)}
-        {...timers}
+        {...shownTimers}
         resetCredits={providerKey === 'codex' ? codexResetCredits(snapshot) : null}
-        offline={providerKey === 'antigravity' && isAntigravityOffline(snapshot)}
+        {...status}
       />
       {menu && (
         <WidgetContextMenu
