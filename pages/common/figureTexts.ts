@@ -47,7 +47,8 @@ export function staleText(record: ProviderUsage | undefined, now: number): strin
   const updated = instant(record.updated_at);
   if (updated === undefined) return 'STALE';
   const age = now - updated;
-  return `STALE · ${age < MINUTE ? '<1 MIN' : formatSpan(age).toUpperCase()}`;
+  // Whole minutes passed, as a clock would count them.
+  return `STALE · ${age < MINUTE ? '<1 MIN' : formatSpan(Math.floor(age / MINUTE) * MINUTE).toUpperCase()}`;
 }
 
 export interface Pace {
