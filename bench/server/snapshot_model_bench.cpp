@@ -25,7 +25,8 @@ struct FilledModel {
   SnapshotModel model{[this] { return now; }};
   double used = 10;
   FilledModel() {
-    for (const auto& meta : kProviders) model.expect(meta.provider, {std::chrono::minutes(3), false});
+    for (const auto& meta : kProviders)
+      model.expect(meta.provider, {std::chrono::minutes(3), false});
     for (int i = 0; i < 360; ++i) next_reading();
   }
   void next_reading() {
@@ -51,7 +52,8 @@ void BM_FlushRecordsOnly(benchmark::State& state) {
   std::string current;
   for (auto _ : state) {
     used += 0.01;
-    for (const auto& meta : kProviders) snapshot[std::string(meta.key)] = record_json(meta.provider, usage_at(used));
+    for (const auto& meta : kProviders)
+      snapshot[std::string(meta.key)] = record_json(meta.provider, usage_at(used));
     std::string next = snapshot.dump();
     if (next != current) current = std::move(next);
   }

@@ -20,20 +20,21 @@ std::optional<QuotaReading> quota_reading(const nlohmann::json& record, bool sec
   if (pct == record.end() || !pct->is_number()) return std::nullopt;
   QuotaReading reading{pct->get<double>(), std::nullopt};
   const auto reset = record.find(reset_key);
-  if (reset != record.end() && reset->is_string()) reading.resets_at = parse_instant(reset->get<std::string>());
+  if (reset != record.end() && reset->is_string())
+    reading.resets_at = parse_instant(reset->get<std::string>());
   return reading;
 }
 
-nlohmann::json status_record(Provider provider, const nlohmann::json& record, const ProviderStatus& status,
-                             Instant now) {
+nlohmann::json status_record(Provider provider, const nlohmann::json& record,
+                             const ProviderStatus& status, Instant now) {
   const bool has_secondary = info(provider).has_secondary_window;
   nlohmann::json out;
   if (!status.updated_at) {
     out = default_record(provider);
     out["available"] = false;
-    out["reason"] = !status.expected                 ? std::string(kNoSourceReason)
+    out["reason"] = !status.expected                ? std::string(kNoSourceReason)
                     : status.missing_reason.empty() ? std::string(kStartingReason)
-                                                     : status.missing_reason;
+                                                    : status.missing_reason;
     out["updated_at"] = "";
     out["stale"] = false;
     out["pace"] = nullptr;
@@ -47,7 +48,8 @@ nlohmann::json status_record(Provider provider, const nlohmann::json& record, co
       out["reason"] = status.missing_reason;
     }
     out["updated_at"] = format_instant(*status.updated_at);
-    out["stale"] = status.expected && is_stale(*status.updated_at, status.expected->stale_after, now);
+    out["stale"] =
+        status.expected && is_stale(*status.updated_at, status.expected->stale_after, now);
     out["pace"] = pace_json(status.primary.pace(*status.updated_at));
     if (has_secondary) out["pace_secondary"] = pace_json(status.secondary.pace(*status.updated_at));
   }

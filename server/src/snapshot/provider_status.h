@@ -39,8 +39,8 @@ Instant stale_from(Instant updated_at, std::chrono::seconds stale_after);
 
 // The record as published, with the status fields added. A provider without
 // figures shows the default record, marked unavailable, with the reason.
-nlohmann::json status_record(Provider provider, const nlohmann::json& record, const ProviderStatus& status,
-                             Instant now);
+nlohmann::json status_record(Provider provider, const nlohmann::json& record,
+                             const ProviderStatus& status, Instant now);
 
 // The record's quota readings as the history wants them.
 struct QuotaReading {

@@ -20,11 +20,10 @@ double hours(seconds span) { return static_cast<double>(span.count()) / 3600.0; 
 
 void QuotaHistory::add(Instant at, double used_pct, std::optional<Instant> resets_at) {
   if (!std::isfinite(used_pct)) return;
-  const bool other_window =
-      resets_at.has_value() != resets_at_.has_value() ||
-      (resets_at && std::chrono::abs(*resets_at - *resets_at_) > kSameReset);
-  if (!samples_.empty() && (other_window || used_pct < samples_.back().used_pct - kSameShare ||
-                            at < samples_.back().at))
+  const bool other_window = resets_at.has_value() != resets_at_.has_value() ||
+                            (resets_at && std::chrono::abs(*resets_at - *resets_at_) > kSameReset);
+  if (!samples_.empty() &&
+      (other_window || used_pct < samples_.back().used_pct - kSameShare || at < samples_.back().at))
     samples_.clear();
   resets_at_ = resets_at;
   if (samples_.size() >= 2 && at - samples_[samples_.size() - 2].at < kThinning)
@@ -53,7 +52,8 @@ std::optional<Pace> QuotaHistory::pace(Instant until) const {
   pace.used_pct_per_hour = std::round(pace.used_pct_per_hour * 10) / 10;
   const double left = 100.0 - latest.used_pct;
   if (pace.used_pct_per_hour > 0 && left > 0) {
-    const auto runs_out = until + seconds(static_cast<long long>(std::ceil(left / pace.used_pct_per_hour * 3600)));
+    const auto runs_out =
+        until + seconds(static_cast<long long>(std::ceil(left / pace.used_pct_per_hour * 3600)));
     if (!resets_at_ || runs_out < *resets_at_) pace.runs_out_at = runs_out;
   }
   return pace;

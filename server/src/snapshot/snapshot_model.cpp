@@ -100,7 +100,8 @@ void SnapshotModel::flush() {
   auto wake_at = [&recheck](Instant at) { recheck = recheck ? std::min(*recheck, at) : at; };
   for (const Entry& source : entries_) {
     const auto& status = source.status;
-    if (status.updated_at && status.expected && !is_stale(*status.updated_at, status.expected->stale_after, now) &&
+    if (status.updated_at && status.expected &&
+        !is_stale(*status.updated_at, status.expected->stale_after, now) &&
         status.expected->stale_after.count() > 0)
       wake_at(stale_from(*status.updated_at, status.expected->stale_after));
   }
@@ -120,7 +121,8 @@ void SnapshotModel::flush() {
 
   next_recheck_ = recheck;
   if (recheck) {
-    const auto delay = std::chrono::milliseconds(std::max<std::chrono::seconds>(*recheck - now, std::chrono::seconds(1)));
+    const auto delay = std::chrono::milliseconds(
+        std::max<std::chrono::seconds>(*recheck - now, std::chrono::seconds(1)));
     recheck_.start_once(delay, [this] { flush(); });
   } else {
     recheck_.stop();
