@@ -1,15 +1,23 @@
 import { captionLines, type OrbShares } from './orbDerived';
 
+export const OFFLINE_CAPTION = 'OFFLINE · OPEN ANTIGRAVITY';
+
 export interface OrbCaptionsProps {
   shares: OrbShares;
   offline: boolean;
+  /** What the offline line says; the Antigravity line unless told otherwise. */
+  offlineCaption?: string;
+  /** Said in place of the shares while the figures are stale ("STALE · 12 MIN"). */
+  staleCaption?: string;
   primaryLabel?: string;
   secondaryLabel?: string;
   stackLabels: boolean;
 }
 
-export function OrbCaptions({ shares, offline, primaryLabel, secondaryLabel, stackLabels }: OrbCaptionsProps) {
-  if (offline) return <div class="orb-subtitle orb-offline">OFFLINE · OPEN ANTIGRAVITY</div>;
+export function OrbCaptions(props: OrbCaptionsProps) {
+  const { shares, offline, primaryLabel, secondaryLabel, stackLabels, staleCaption } = props;
+  if (offline) return <div class="orb-subtitle orb-offline">{props.offlineCaption || OFFLINE_CAPTION}</div>;
+  if (staleCaption) return <div class="orb-subtitle orb-stale">{staleCaption}</div>;
   const lines = captionLines(shares, primaryLabel, secondaryLabel);
   if (!shares.hasSecondary) return <div class="orb-subtitle">{lines[0]}</div>;
   return (

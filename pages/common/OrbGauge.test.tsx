@@ -70,6 +70,15 @@ describe('structure', () => {
     expect(container.querySelector('.orb-rings-svg')!.getAttribute('viewBox')).toBe('0 0 200 200');
   });
 
+  it('puts the pace lines first in the sphere\'s tooltip, on the dashboard only', () => {
+    const tooltip = '5-hour — at this pace: lasts until the reset';
+    expect(renderGauge({ tooltip, onPopOut: () => {} }).q('.orb-glass')!.getAttribute('title')).toBe(
+      `${tooltip}\nPop out as desktop widget`,
+    );
+    expect(renderGauge({ tooltip }).q('.orb-glass')!.getAttribute('title')).toBe(tooltip);
+    expect(renderGauge({ tooltip, variant: 'widget' }).q('.orb-glass')!.hasAttribute('title')).toBe(false);
+  });
+
   it('the widget variant has a bare title and no pop-out, even when given one', () => {
     const { q, qa } = renderGauge({ variant: 'widget', onPopOut: () => {} });
     expect(q('.orb-label-container > .orb-title')!.textContent).toBe('CLAUDE');
@@ -133,6 +142,9 @@ describe('texts', () => {
     ['rounding half up, clamped', { percentage: 9.6, secondaryPercentage: 120, primaryLabel: 'A', secondaryLabel: 'B' }, ['A 10%', 'B 100%']],
     ['0.3 reads 0', { percentage: 0.3 }, ['0% REMAINING']],
     ['offline', { offline: true, percentage: 0, secondaryPercentage: 5, primaryLabel: 'X' }, ['OFFLINE · OPEN ANTIGRAVITY']],
+    ['offline, saying why', { offline: true, offlineCaption: 'NO DATA · OPEN CODEX' }, ['NO DATA · OPEN CODEX']],
+    ['stale: one line instead of the shares', { secondaryPercentage: 40, staleCaption: 'STALE · 12 MIN' }, ['STALE · 12 MIN']],
+    ['offline wins over stale', { offline: true, staleCaption: 'STALE · 12 MIN' }, ['OFFLINE · OPEN ANTIGRAVITY']],
   ])('captions: %s', (_case, props, expected) => {
     const { qa } = renderGauge(props);
     expect(qa('.orb-subtitle').map((el) => el.textContent)).toEqual(expected);
@@ -140,6 +152,9 @@ describe('texts', () => {
 
   it('marks the offline caption and lays two captions in a column or a row', () => {
     expect(renderGauge({ offline: true }).q('.orb-subtitle')!.getAttribute('class')).toBe('orb-subtitle orb-offline');
+    expect(renderGauge({ staleCaption: 'STALE' }).q('.orb-subtitle')!.getAttribute('class')).toBe('orb-subtitle orb-stale');
+    // A stale orb keeps its figures and its look: only the caption changes.
+    expect(breatherClass({ staleCaption: 'STALE', percentage: 5 })).toBe('orb-glass-breather critical-state');
     const stacked = renderGauge({ secondaryPercentage: 1, stackLabels: true }).q('.orb-subtitle')!.parentElement!;
     expect([stacked.style.flexDirection, stacked.style.gap]).toEqual(['column', '4px']);
     const row = renderGauge({ secondaryPercentage: 1 }).q('.orb-subtitle')!.parentElement!;

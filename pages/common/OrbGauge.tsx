@@ -32,6 +32,12 @@ export interface OrbGaugeProps {
   secondaryLabel?: string;
   stackLabels?: boolean;
   offline?: boolean;
+  /** The offline line's text ("NO DATA · SIGN IN TO CLAUDE"); the Antigravity line by default. */
+  offlineCaption?: string;
+  /** Replaces the share captions while the figures are stale ("STALE · 12 MIN"). */
+  staleCaption?: string;
+  /** Dashboard variant only: lines shown first in the sphere's tooltip (the quotas' pace). */
+  tooltip?: string;
   resetCredits?: number | string | null;
   /** Dashboard variant only. */
   onPopOut?: () => void;
@@ -59,6 +65,9 @@ export function OrbGauge(props: OrbGaugeProps) {
   } = props;
   const isDashboard = variant === 'dashboard';
   const onPopOut = isDashboard ? props.onPopOut : undefined;
+  const sphereTooltip = isDashboard
+    ? [props.tooltip, onPopOut && POP_OUT_TOOLTIP].filter(Boolean).join('\n') || undefined
+    : undefined;
   const shares = orbShares(props.percentage, props.secondaryPercentage);
   const critical = isOrbCritical(shares, timer, secondaryTimer);
   const stateClass = orbStateClass(offline, shares.P, critical);
@@ -98,7 +107,7 @@ export function OrbGauge(props: OrbGaugeProps) {
           onMouseEnter={pointerEnter}
           onMouseLeave={pointerLeave}
           onClick={clickSphere}
-          title={onPopOut ? POP_OUT_TOOLTIP : undefined}
+          title={sphereTooltip}
         >
           <div class="orb-inner-shadow" />
           <div class="video-liquid-container">
@@ -146,6 +155,8 @@ export function OrbGauge(props: OrbGaugeProps) {
         <OrbCaptions
           shares={shares}
           offline={offline}
+          offlineCaption={props.offlineCaption}
+          staleCaption={props.staleCaption}
           primaryLabel={primaryLabel}
           secondaryLabel={secondaryLabel}
           stackLabels={stackLabels}

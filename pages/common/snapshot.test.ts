@@ -37,14 +37,15 @@ describe('orb mapping', () => {
     expect(orbResetInstants(s, 'claude')).toEqual({ timer: undefined, secondaryTimer: undefined });
   });
 
-  it('shows every ring full from both initial snapshots', () => {
+  it('draws both initial snapshots, but as no figures rather than full quotas', () => {
     for (const initial of [DASHBOARD_DEFAULT_SNAPSHOT, WIDGET_DEFAULT_SNAPSHOT]) {
       expect(orbPercentages(initial, 'claude')).toEqual({ percentage: 100, secondaryPercentage: 100 });
       expect(orbPercentages(initial, 'codex')).toEqual({ percentage: 100 });
-      expect(orbPercentages(initial, 'antigravity')).toEqual({ percentage: 100, secondaryPercentage: 100 });
       expect(codexResetCredits(initial)).toBeNull();
-      expect(isAntigravityOffline(initial)).toBe(false);
       expect(isDrawableSnapshot(initial)).toBe(true);
+      for (const key of ['claude', 'codex', 'antigravity'] as const) {
+        expect(initial[key]).toMatchObject({ available: false, updated_at: '' });
+      }
     }
   });
 });

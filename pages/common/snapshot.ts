@@ -21,17 +21,34 @@ export interface UsageSnapshot {
 
 const twoWindows = () => ({ rate_limit_pct: 0, rate_limit_pct_secondary: 0, resetsAt: '', resetsAt_secondary: '' });
 const twoStatuses = () => ({ status: 'NORMAL', status_secondary: 'NORMAL', reset_time: '', reset_time_secondary: '' });
+// Before the first event nothing is known: the zeros only give the orbs something to draw.
+const noFigures = () => ({ available: false, reason: 'connecting', updated_at: '' });
 
 export const DASHBOARD_DEFAULT_SNAPSHOT: UsageSnapshot = {
-  antigravity: { provider: 'Antigravity', ...twoWindows(), ...twoStatuses(), ai_credits: 780, extraRateWindows: [] },
-  claude: { provider: 'Claude', ...twoWindows(), ...twoStatuses() },
-  codex: { provider: 'Codex', rate_limit_pct: 0, status: 'NORMAL', reset_time: '', resetsAt: '', reset_credits: null },
+  antigravity: {
+    provider: 'Antigravity',
+    ...twoWindows(),
+    ...twoStatuses(),
+    ai_credits: 780,
+    extraRateWindows: [],
+    ...noFigures(),
+  },
+  claude: { provider: 'Claude', ...twoWindows(), ...twoStatuses(), ...noFigures() },
+  codex: {
+    provider: 'Codex',
+    rate_limit_pct: 0,
+    status: 'NORMAL',
+    reset_time: '',
+    resetsAt: '',
+    reset_credits: null,
+    ...noFigures(),
+  },
 };
 
 export const WIDGET_DEFAULT_SNAPSHOT: UsageSnapshot = {
-  antigravity: twoWindows(),
-  claude: twoWindows(),
-  codex: { rate_limit_pct: 0, resetsAt: '' },
+  antigravity: { ...twoWindows(), ...noFigures() },
+  claude: { ...twoWindows(), ...noFigures() },
+  codex: { rate_limit_pct: 0, resetsAt: '', ...noFigures() },
 };
 
 /**
@@ -42,6 +59,9 @@ function orbFields(key: ProviderKey): [first: string, second?: string] {
   if (key === 'codex') return [''];
   return key === 'antigravity' ? ['_secondary', ''] : ['', '_secondary'];
 }
+
+/** The field suffixes of an orb's quotas in the order it draws them. */
+export const orbQuotaSuffixes = (key: ProviderKey): string[] => orbFields(key).filter((s): s is string => s !== undefined);
 
 export interface OrbPercentages {
   percentage: number;

@@ -4,6 +4,8 @@ import { isDrawableSnapshot, type UsageSnapshot } from './snapshot';
 
 export const STREAM_URL = 'http://127.0.0.1:8000/api/stream';
 export const RECONNECT_DELAY_MS = 3000;
+/** Failed attempts in a row after which the stream counts as down: the first retry failed too. */
+export const DOWN_AFTER_FAILURES = 2;
 
 export type StreamForm = 'dashboard' | 'widget';
 
@@ -25,6 +27,8 @@ export interface StreamClientOptions extends UsageStreamDeps {
   form: StreamForm;
   onSnapshot: (snapshot: UsageSnapshot) => void;
   onConnectedChange?: (connected: boolean) => void;
+  /** True once the retry after an error has failed too; false again with the next snapshot. */
+  onStreamDownChange?: (down: boolean) => void;
 }
 
 /**
@@ -37,11 +41,24 @@ export class UsageStreamClient {
   /** Ends the connection and any pending retry for good. */
   readonly close: () => void;
 
-  constructor({ form, onSnapshot, onConnectedChange, EventSource: Source, console: log = console }: StreamClientOptions) {
+  constructor({
+    form,
+    onSnapshot,
+    onConnectedChange,
+    onStreamDownChange,
+    EventSource: Source,
+    console: log = console,
+  }: StreamClientOptions) {
     const dashboard = form === 'dashboard';
     let source: StreamSource | null = null;
     let retry: ReturnType<typeof setTimeout> | undefined;
     let closed = false;
+    let failures = 0;
+    const setFailures = (count: number) => {
+      const wasDown = failures >= DOWN_AFTER_FAILURES;
+      failures = count;
+      if (wasDown !== failures >= DOWN_AFTER_FAILURES) onStreamDownChange?.(!wasDown);
+    };
 
     const drop = () => {
       const old = source;
@@ -61,8 +78,10 @@ export class UsageStreamClient {
         return;
       }
       // A snapshot the orbs cannot draw would blank the page; keep the previous one instead.
-      if (isDrawableSnapshot(parsed)) onSnapshot(parsed);
-      else if (dashboard) log.error('Error parsing event data', new TypeError('not a drawable snapshot'));
+      if (isDrawableSnapshot(parsed)) {
+        setFailures(0);
+        onSnapshot(parsed);
+      } else if (dashboard) log.error('Error parsing event data', new TypeError('not a drawable snapshot'));
     };
 
     const start = () => {
@@ -83,6 +102,7 @@ export class UsageStreamClient {
           log.error('SSE connection error, retrying...', event);
           onConnectedChange?.(false);
         }
+        setFailures(failures + 1);
         drop();
         clearTimeout(retry);
         retry = setTimeout(start, RECONNECT_DELAY_MS);
@@ -101,6 +121,8 @@ export class UsageStreamClient {
 export interface UsageStream {
   snapshot: UsageSnapshot;
   connected: boolean;
+  /** The connection failed and so did the retry; cleared by the next snapshot. */
+  streamDown: boolean;
   /** Updated on every applied snapshot, for readers (the ticker) that must not re-subscribe. */
   snapshotRef: { current: UsageSnapshot };
 }
@@ -108,6 +130,7 @@ export interface UsageStream {
 export function useUsageStream(form: StreamForm, initialSnapshot: UsageSnapshot, deps?: UsageStreamDeps): UsageStream {
   const [snapshot, setSnapshot] = useState(initialSnapshot);
   const [connected, setConnected] = useState(false);
+  const [streamDown, setStreamDown] = useState(false);
   const snapshotRef = useRef(initialSnapshot);
   useEffect(() => {
     const client = new UsageStreamClient({
@@ -118,6 +141,7 @@ export function useUsageStream(form: StreamForm, initialSnapshot: UsageSnapshot,
         setSnapshot(next);
       },
       onConnectedChange: setConnected,
+      onStreamDownChange: setStreamDown,
     });
     client.start();
     addEventListener('pagehide', client.close);
@@ -127,5 +151,5 @@ export function useUsageStream(form: StreamForm, initialSnapshot: UsageSnapshot,
     };
     // One client for the life of the page.
   }, []);
-  return { snapshot, connected, snapshotRef };
+  return { snapshot, connected, streamDown, snapshotRef };
 }

@@ -67,12 +67,14 @@ describe('DashboardView', () => {
   it('rewrites the clock and all five countdowns on each tick, from the latest snapshot', () => {
     render(<DashboardView streamDeps={streamDeps} />);
     const timers = () => texts('.orb-timer, .orb-timer-secondary');
-    expect(timers()).toEqual(['00:00:00', '00:00:00', '00:00:00', '00:00:00', '00:00:00']);
+    // Before the first event no figures are known, so no reset either: nothing reads READY.
+    const unknown = ['--:--:--', '--:--:--', '--:--:--', '--:--:--', '--:--:--'];
+    expect(timers()).toEqual(unknown);
     expect(document.querySelector('.credits-readout')!.textContent).toBe('');
 
     tick();
     expect(document.querySelector('.credits-readout')!.textContent).toBe('Wed Mar 5   1:07 PM');
-    expect(timers()).toEqual(['READY', 'READY', 'READY', 'READY', 'READY']);
+    expect(timers()).toEqual(unknown);
 
     const inMinutes = (minutes: number) => new Date(Date.now() + minutes * 60_000).toISOString();
     stream.open();
@@ -81,7 +83,7 @@ describe('DashboardView', () => {
       codex: { rate_limit_pct: 30, resetsAt: inMinutes(90), reset_credits: 0 },
       antigravity: { rate_limit_pct: 40, rate_limit_pct_secondary: 50, resetsAt: inMinutes(120), resetsAt_secondary: inMinutes(150) },
     });
-    expect(timers()[0]).toBe('READY'); // countdowns move only on the tick
+    expect(timers()[0]).toBe('READY'); // countdowns move only on the tick, from the last one's texts
 
     tick();
     // Claude large and small, Codex with its credits line, Antigravity's Gemini window first.
@@ -90,6 +92,61 @@ describe('DashboardView', () => {
     vi.setSystemTime(Date.now() + 59_000);
     tick();
     expect(document.querySelector('.credits-readout')!.textContent).toBe('Wed Mar 5   1:08 PM');
+  });
+
+  it('shows what the service says of its figures: none and why, stale and how old, the pace', () => {
+    render(<DashboardView streamDeps={streamDeps} />);
+    const minutesFromNow = (minutes: number) => new Date(Date.now() + minutes * 60_000).toISOString();
+    const orb = (index: number) => {
+      const wrapper = document.querySelectorAll('.orb-wrapper')[index];
+      const all = (selector: string) => [...wrapper.querySelectorAll(selector)].map((el) => el.textContent);
+      return {
+        look: wrapper.querySelector('.orb-glass-breather')!.className,
+        captions: all('.orb-subtitle'),
+        timers: all('.orb-timer, .orb-timer-secondary'),
+        tooltip: wrapper.querySelector('.orb-glass')!.getAttribute('title'),
+      };
+    };
+    expect(orb(0).captions).toEqual(['NO DATA · CONNECTING']);
+    stream.open();
+    stream.send({
+      claude: { rate_limit_pct: 0, rate_limit_pct_secondary: 0, available: false, reason: 'sign in to Claude', updated_at: '' },
+      codex: { rate_limit_pct: 30, resetsAt: minutesFromNow(90), available: true, stale: true, updated_at: minutesFromNow(-12) },
+      antigravity: {
+        rate_limit_pct: 40,
+        rate_limit_pct_secondary: 50,
+        resetsAt_secondary: minutesFromNow(115),
+        available: true,
+        stale: false,
+        updated_at: minutesFromNow(0),
+        pace_secondary: { used_pct_per_hour: 37.5, runs_out_at: minutesFromNow(80) },
+        pace: null,
+      },
+    });
+    tick();
+    expect(orb(0)).toEqual({
+      look: 'orb-glass-breather offline-state',
+      captions: ['NO DATA · SIGN IN TO CLAUDE'],
+      timers: ['--:--:--', '--:--:--'],
+      tooltip: 'Pop out as desktop widget',
+    });
+    expect(orb(1)).toEqual({
+      look: 'orb-glass-breather',
+      captions: ['STALE · 12 MIN'],
+      timers: ['01:29:59'],
+      tooltip: 'CODEX REMAINING 70%\nPop out as desktop widget',
+    });
+    expect(orb(2).captions).toEqual(['GEMINI REMAINING 50%', 'CLAUDE REMAINING 60%']);
+    expect(orb(2).tooltip).toBe(
+      'Gemini — at this pace: runs out in 1 h 20 min, 35 min before the reset\nPop out as desktop widget',
+    );
+
+    // The stream goes down: figures stay (the badge says OFFLINE); what has none says why.
+    stream.fail();
+    act(() => void vi.advanceTimersByTime(3000));
+    stream.fail();
+    expect(orb(0).captions).toEqual(['NO DATA · SERVICE DOWN']);
+    expect(orb(2).captions).toEqual(['GEMINI REMAINING 50%', 'CLAUDE REMAINING 60%']);
   });
 
   it('pops an orb out through the window API once it has loaded', () => {

@@ -35,11 +35,17 @@ export function DashboardView({ windowApi, storage, screen = currentScreen, stre
 
   // Start order at mount: ambient pulse, then the stream, then the ticker.
   const ambientProvider = useAmbientPulse();
-  const { snapshot, connected, snapshotRef } = useUsageStream('dashboard', DASHBOARD_DEFAULT_SNAPSHOT, streamDeps);
+  const { snapshot, connected, streamDown, snapshotRef } = useUsageStream(
+    'dashboard',
+    DASHBOARD_DEFAULT_SNAPSHOT,
+    streamDeps,
+  );
   const [countdowns, setCountdowns] = useState(INITIAL_COUNTDOWN_TEXTS);
   const [clockText, setClockText] = useState('');
+  const [tickTime, setTickTime] = useState(() => Date.now());
   useTicker(() => {
     const now = Date.now();
+    setTickTime(now);
     setCountdowns(computeCountdownTexts(snapshotRef.current, now));
     setClockText(formatClockText(new Date(now)));
   });
@@ -59,6 +65,8 @@ export function DashboardView({ windowApi, storage, screen = currentScreen, stre
         <SpheresGrid
           snapshot={snapshot}
           countdowns={countdowns}
+          now={tickTime}
+          streamDown={streamDown}
           ambientProvider={ambientProvider}
           motionFactor={speed}
           onPopOut={popOut}

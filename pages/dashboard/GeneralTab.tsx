@@ -1,4 +1,5 @@
-import type { SettingsPanelProps } from './SettingsPanel';
+import { useEffect, useRef } from 'preact/hooks';
+import type { SettingsTabProps } from './SettingsPanel';
 import { CheckboxOption, SettingGroup, SettingSection } from './settingsControls';
 
 const REFRESH_INTERVALS = [
@@ -8,7 +9,49 @@ const REFRESH_INTERVALS = [
   { value: '30', label: 'Every 30 seconds' },
 ];
 
-export function GeneralTab(props: SettingsPanelProps) {
+/** The one question "Reset All Settings" asks; the harmless answer has the focus. */
+function ConfirmReset({ onCancel, onReset }: { onCancel: () => void; onReset: () => void }) {
+  const cancel = useRef<HTMLButtonElement>(null);
+  useEffect(() => cancel.current?.focus(), []);
+  return (
+    <div class="settings-footer settings-confirm" role="alertdialog" aria-label="Reset all settings">
+      <p class="section-desc">Restore every setting to its default?</p>
+      <button class="quarl-btn" ref={cancel} onClick={onCancel}>
+        Cancel
+      </button>
+      <button class="quarl-btn danger" onClick={onReset}>
+        Reset
+      </button>
+    </div>
+  );
+}
+
+function SettingsFooter({ confirmingReset, setConfirmingReset, resetPreferences, onClose }: SettingsTabProps) {
+  if (confirmingReset) {
+    return (
+      <ConfirmReset
+        onCancel={() => setConfirmingReset(false)}
+        onReset={() => {
+          resetPreferences();
+          onClose();
+        }}
+      />
+    );
+  }
+  // Every bound control has already stored its value, so SAVE only closes.
+  return (
+    <div class="settings-footer">
+      <button class="quarl-btn danger" onClick={() => setConfirmingReset(true)}>
+        Reset All Settings
+      </button>
+      <button class="quarl-btn" onClick={onClose}>
+        SAVE
+      </button>
+    </div>
+  );
+}
+
+export function GeneralTab(props: SettingsTabProps) {
   return (
     <>
       <SettingSection title="Startup">
@@ -34,15 +77,7 @@ export function GeneralTab(props: SettingsPanelProps) {
           Built with GTK, WebKitGTK and Preact
         </p>
       </SettingSection>
-      {/* Every bound control has already stored its value, so both buttons only close. */}
-      <div class="settings-footer">
-        <button class="quarl-btn danger" onClick={props.onClose}>
-          Reset All Settings
-        </button>
-        <button class="quarl-btn" onClick={props.onClose}>
-          SAVE
-        </button>
-      </div>
+      <SettingsFooter {...props} />
     </>
   );
 }

@@ -180,7 +180,7 @@ describe('SettingsPanel', () => {
     expect((screen.getByLabelText('Refresh Interval') as HTMLSelectElement).value).toBe('5');
   });
 
-  it.each(['SAVE', 'Reset All Settings'])('"%s" is only on GENERAL and just closes', (button) => {
+  it('"SAVE" is only on GENERAL and just closes', () => {
     localStorage.setItem('sorvane_alertThreshold', '"33"');
     render(<Harness />);
     for (const other of ['DATA SOURCE', 'ALERTS', 'APPEARANCE']) {
@@ -188,9 +188,70 @@ describe('SettingsPanel', () => {
       expect(document.querySelector('.settings-footer')).toBeNull();
     }
     tab('GENERAL');
-    fireEvent.click(screen.getByText(button));
+    fireEvent.click(screen.getByText('SAVE'));
     expect(document.querySelector('.settings-modal-overlay')).toBeNull();
     expect({ ...localStorage }).toEqual({ sorvane_alertThreshold: '"33"' });
+  });
+
+  describe('"Reset All Settings"', () => {
+    const changed = {
+      sorvane_dataSource: '"apikey"',
+      sorvane_alertThreshold: '"33"',
+      sorvane_alertTimerMin: '"115"',
+      sorvane_launchAtLogin: 'false',
+      sorvane_showInDock: 'true',
+      sorvane_theme: '"light"',
+    };
+    const openGeneral = () => {
+      for (const [key, value] of Object.entries(changed)) localStorage.setItem(key, value);
+      render(<Harness />);
+      tab('GENERAL');
+      fireEvent.click(screen.getByText('Reset All Settings'));
+    };
+
+    it('asks once, then restores every stored preference to its default and closes', () => {
+      openGeneral();
+      expect(screen.getByRole('alertdialog').textContent).toContain('Restore every setting to its default?');
+      expect(document.activeElement?.textContent).toBe('Cancel'); // Enter does no harm
+      expect({ ...localStorage }).toEqual(changed);
+
+      fireEvent.click(screen.getByText('Reset'));
+      expect(document.querySelector('.settings-modal-overlay')).toBeNull();
+      expect({ ...localStorage }).toEqual({
+        sorvane_dataSource: '"codexbar"',
+        sorvane_alertThreshold: '20',
+        sorvane_alertTimerMin: '30',
+        sorvane_launchAtLogin: 'true',
+        sorvane_showInDock: 'false',
+        sorvane_theme: '"dark"',
+      });
+      // The panel shows the defaults at once, without a restart.
+      fireEvent.click(screen.getByText('open settings'));
+      expect((document.querySelector('input[value="codexbar"]') as HTMLInputElement).checked).toBe(true);
+      tab('ALERTS');
+      expect(sliderValues()).toEqual(['20%', '30 min']);
+    });
+
+    it.each([
+      ['Cancel', () => fireEvent.click(screen.getByText('Cancel'))],
+      ['Escape', () => fireEvent.keyDown(window, { key: 'Escape' })],
+      ['another tab', () => tab('ALERTS')],
+    ])('%s answers no and changes nothing', (_case, answerNo) => {
+      openGeneral();
+      answerNo();
+      expect(screen.queryByRole('alertdialog')).toBeNull();
+      expect(document.querySelector('.settings-modal-overlay')).not.toBeNull();
+      expect({ ...localStorage }).toEqual(changed);
+    });
+  });
+
+  it('closes on Escape, as a dialog does', () => {
+    render(<Harness />);
+    fireEvent.keyDown(window, { key: 'Enter' });
+    expect(document.querySelector('.settings-modal-overlay')).not.toBeNull();
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(document.querySelector('.settings-modal-overlay')).toBeNull();
+    expect(localStorage.length).toBe(0);
   });
 
   it('closes on a click on the dimmed area or "×", never on a click inside the content', () => {

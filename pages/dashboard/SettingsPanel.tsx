@@ -1,5 +1,5 @@
 import type { FunctionComponent } from 'preact';
-import { useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { AlertsTab } from './AlertsTab';
 import { AppearanceTab } from './AppearanceTab';
 import { DataSourceTab } from './DataSourceTab';
@@ -8,17 +8,42 @@ import type { Preferences } from './preferences';
 
 export type SettingsPanelProps = Preferences & { onClose: () => void };
 
+/** What a tab's content gets: the panel's inputs and the reset confirmation, which Escape also answers. */
+export type SettingsTabProps = SettingsPanelProps & {
+  confirmingReset: boolean;
+  setConfirmingReset: (confirming: boolean) => void;
+};
+
 type TabId = 'datasource' | 'alerts' | 'appearance' | 'general';
 
-const TABS: { id: TabId; label: string; icon: string; content: FunctionComponent<SettingsPanelProps> }[] = [
+const TABS: { id: TabId; label: string; icon: string; content: FunctionComponent<SettingsTabProps> }[] = [
   { id: 'datasource', label: 'DATA SOURCE', icon: '🔗', content: DataSourceTab },
   { id: 'alerts', label: 'ALERTS', icon: '🔔', content: AlertsTab },
   { id: 'appearance', label: 'APPEARANCE', icon: '🎨', content: AppearanceTab },
   { id: 'general', label: 'GENERAL', icon: '⚙️', content: GeneralTab },
 ];
 
+/** Escape closes the panel as it would a dialog; a pending question is answered "no" first. */
+function useEscape(confirmingReset: boolean, setConfirmingReset: (confirming: boolean) => void, onClose: () => void) {
+  const latest = useRef({ confirmingReset, setConfirmingReset, onClose });
+  latest.current = { confirmingReset, setConfirmingReset, onClose };
+  useEffect(() => {
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (event.key !== 'Escape' || event.defaultPrevented) return;
+      event.preventDefault();
+      const current = latest.current;
+      if (current.confirmingReset) current.setConfirmingReset(false);
+      else current.onClose();
+    };
+    window.addEventListener('keydown', onKeyDown);
+    return () => window.removeEventListener('keydown', onKeyDown);
+  }, []);
+}
+
 export function SettingsPanel(props: SettingsPanelProps) {
   const [activeTab, setActiveTab] = useState<TabId>('datasource');
+  const [confirmingReset, setConfirmingReset] = useState(false);
+  useEscape(confirmingReset, setConfirmingReset, props.onClose);
   const Content = TABS.find((tab) => tab.id === activeTab)!.content;
   return (
     <div
@@ -39,7 +64,10 @@ export function SettingsPanel(props: SettingsPanelProps) {
             <button
               key={tab.id}
               class={tab.id === activeTab ? 'settings-tab active' : 'settings-tab'}
-              onClick={() => setActiveTab(tab.id)}
+              onClick={() => {
+                setActiveTab(tab.id);
+                setConfirmingReset(false);
+              }}
             >
               <span class="tab-icon">{tab.icon}</span>
               <span class="tab-label">{tab.label}</span>
@@ -49,7 +77,7 @@ export function SettingsPanel(props: SettingsPanelProps) {
         <div class="settings-body" style={{ paddingBottom: '40px' }}>
           {/* Keyed by tab so that unbound controls start afresh on every visit. */}
           <div key={activeTab} class="settings-tab-content">
-            <Content {...props} />
+            <Content {...props} confirmingReset={confirmingReset} setConfirmingReset={setConfirmingReset} />
           </div>
         </div>
       </div>

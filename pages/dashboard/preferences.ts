@@ -23,6 +23,8 @@ export interface Preferences {
   setTheme: Setter<Theme>;
   animationSpeed: SliderSetting;
   setAnimationSpeed: Setter<SliderSetting>;
+  /** Every stored preference back to its default, each stored at once like any change. */
+  resetPreferences: () => void;
 }
 
 export const PREFERENCE_KEYS = {
@@ -35,28 +37,29 @@ export const PREFERENCE_KEYS = {
   animationSpeed: ANIMATION_SPEED_KEY,
 } as const;
 
-/** The stored preferences that the settings panel edits. */
+/**
+ * The stored preferences that the settings panel edits. Each one is bound through `bind`, which
+ * also enrols it in "Reset All Settings": a preference added here is reset with the others.
+ */
 export function usePreferences(storage?: StorageAccess): Preferences {
-  const [dataSource, setDataSource] = usePersistentSetting<DataSource>(PREFERENCE_KEYS.dataSource, 'codexbar', storage);
-  const [alertThreshold, setAlertThreshold] = usePersistentSetting<SliderSetting>(
-    PREFERENCE_KEYS.alertThreshold,
-    20,
-    storage,
-  );
-  const [alertTimerMin, setAlertTimerMin] = usePersistentSetting<SliderSetting>(
-    PREFERENCE_KEYS.alertTimerMin,
-    30,
-    storage,
-  );
-  const [launchAtLogin, setLaunchAtLogin] = usePersistentSetting(PREFERENCE_KEYS.launchAtLogin, true, storage);
-  const [showInDock, setShowInDock] = usePersistentSetting(PREFERENCE_KEYS.showInDock, false, storage);
-  const [theme, setTheme] = usePersistentSetting<Theme>(PREFERENCE_KEYS.theme, 'dark', storage);
-  const [animationSpeed, setAnimationSpeed] = usePersistentSetting<SliderSetting>(
+  const resets: (() => void)[] = [];
+  const bind = <T>(key: string, fallback: T): [T, Setter<T>] => {
+    const [value, setValue] = usePersistentSetting<T>(key, fallback, storage);
+    resets.push(() => setValue(fallback));
+    return [value, setValue];
+  };
+  const [dataSource, setDataSource] = bind<DataSource>(PREFERENCE_KEYS.dataSource, 'codexbar');
+  const [alertThreshold, setAlertThreshold] = bind<SliderSetting>(PREFERENCE_KEYS.alertThreshold, 20);
+  const [alertTimerMin, setAlertTimerMin] = bind<SliderSetting>(PREFERENCE_KEYS.alertTimerMin, 30);
+  const [launchAtLogin, setLaunchAtLogin] = bind(PREFERENCE_KEYS.launchAtLogin, true);
+  const [showInDock, setShowInDock] = bind(PREFERENCE_KEYS.showInDock, false);
+  const [theme, setTheme] = bind<Theme>(PREFERENCE_KEYS.theme, 'dark');
+  const [animationSpeed, setAnimationSpeed] = bind<SliderSetting>(
     PREFERENCE_KEYS.animationSpeed,
     DEFAULT_ANIMATION_SPEED,
-    storage,
   );
   return {
+    resetPreferences: () => resets.forEach((reset) => reset()),
     dataSource,
     setDataSource,
     alertThreshold,

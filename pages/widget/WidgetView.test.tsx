@@ -103,6 +103,48 @@ describe('WidgetView: the orb', () => {
     expect($('.orb-glass-breather')!.classList.contains('offline-state')).toBe(offline);
   });
 
+  it('claims no figures before the first event, and says why once the retry fails too', () => {
+    const { $, $$ } = mount('claude');
+    const look = () => [$('.orb-glass-breather')!.className, ...$$('.orb-subtitle'), ...$$('.orb-timer, .orb-timer-secondary')];
+    expect(look()).toEqual(['orb-glass-breather offline-state', 'NO DATA · CONNECTING', '--:--:--', '--:--:--']);
+    act(() => FakeEventSource.latest.fail());
+    tick();
+    expect(look()).toEqual(['orb-glass-breather offline-state', 'NO DATA · CONNECTING', '--:--:--', '--:--:--']);
+    act(() => void vi.advanceTimersByTime(2000));
+    act(() => FakeEventSource.latest.fail()); // the retry fails too
+    expect(look()).toEqual(['orb-glass-breather offline-state', 'NO DATA · SERVICE DOWN', '--:--:--', '--:--:--']);
+  });
+
+  it('greys a live orb once the retry fails, keeps counting, and comes back with the next snapshot', () => {
+    const { $, $$ } = mount('codex');
+    const inAnHour = new Date(Date.now() + 3_600_000).toISOString();
+    send(used({ codex: { resetsAt: inAnHour } }));
+    tick();
+    act(() => FakeEventSource.latest.fail());
+    expect($('.orb-offline')).toBeNull(); // one failure may be a blip
+    act(() => void vi.advanceTimersByTime(3000));
+    act(() => FakeEventSource.latest.fail());
+    expect($$('.orb-subtitle')).toEqual(['OFFLINE · SERVICE DOWN']);
+    expect($('.orb-glass-breather')!.classList.contains('offline-state')).toBe(true);
+    expect($$('.orb-timer')).toEqual(['00:59:56']); // four ticks after the snapshot
+    act(() => void vi.advanceTimersByTime(3000));
+    act(() => FakeEventSource.latest.open()); // open is not enough: the figures may be gone
+    expect($$('.orb-subtitle')).toEqual(['OFFLINE · SERVICE DOWN']);
+    send(used());
+    expect($$('.orb-subtitle')).toEqual(['CODEX REMAINING 60%']);
+  });
+
+  it('says how old stale figures are, counting on with the ticker', () => {
+    const { $, $$ } = mount('antigravity');
+    send(used({ antigravity: { stale: true, updated_at: new Date(Date.now() - 12 * 60_000).toISOString() } }));
+    tick();
+    expect($$('.orb-subtitle')).toEqual(['STALE · 12 MIN']);
+    expect($('.orb-glass-breather')!.classList.contains('offline-state')).toBe(false);
+    vi.setSystemTime(Date.now() + 60_000);
+    tick();
+    expect($$('.orb-subtitle')).toEqual(['STALE · 13 MIN']);
+  });
+
   it('comes back online when a later snapshot leaves out `available`', () => {
     const { $ } = mount('antigravity');
     send(used({ antigravity: { available: false } }));

@@ -1,7 +1,8 @@
 import { useCallback, useState } from 'preact/hooks';
 import { useRootMotionFactor, useStoredMotionFactor } from '../common/motionSpeed';
 import { OrbGauge } from '../common/OrbGauge';
-import { codexResetCredits, isAntigravityOffline, WIDGET_DEFAULT_SNAPSHOT } from '../common/snapshot';
+import { NO_FIGURES_TIMER, orbStatus } from '../common/figureTexts';
+import { codexResetCredits, WIDGET_DEFAULT_SNAPSHOT } from '../common/snapshot';
 import { useTicker } from '../common/useTicker';
 import { useUsageStream, type UsageStreamDeps } from '../common/useUsageStream';
 import { clampMenuPosition, type Point } from './menuPosition';
@@ -22,15 +23,25 @@ export interface WidgetViewProps {
 }
 
 export function WidgetView({ providerKey, shell, stream }: WidgetViewProps) {
-  const { getData, getTimers, initialTimers, ...look } = WIDGET_ORB_SPECS[drawnProvider(providerKey)];
-  const { snapshot, snapshotRef } = useUsageStream('widget', WIDGET_DEFAULT_SNAPSHOT, stream);
+  const drawn = drawnProvider(providerKey);
+  const { getData, getTimers, initialTimers, ...look } = WIDGET_ORB_SPECS[drawn];
+  const { snapshot, streamDown, snapshotRef } = useUsageStream('widget', WIDGET_DEFAULT_SNAPSHOT, stream);
   const [timers, setTimers] = useState(initialTimers);
+  const [tickTime, setTickTime] = useState(() => Date.now());
   const [menu, setMenu] = useState<Point | null>(null);
   const closeMenu = useCallback(() => setMenu(null), []);
   const speed = useStoredMotionFactor();
   useRootMotionFactor(speed);
 
-  useTicker(() => setTimers(getTimers(snapshotRef.current)));
+  useTicker(() => {
+    const now = Date.now();
+    setTickTime(now);
+    setTimers(getTimers(snapshotRef.current, now));
+  });
+  const { noFigures, ...status } = orbStatus(snapshot, drawn, tickTime, streamDown, true);
+  const shownTimers = noFigures
+    ? { timer: NO_FIGURES_TIMER, ...(timers.secondaryTimer !== undefined && { secondaryTimer: NO_FIGURES_TIMER }) }
+    : timers;
   useMenuDismissal(closeMenu);
 
   const onPress = (event: MouseEvent) => {
@@ -56,9 +67,9 @@ export function WidgetView({ providerKey, shell, stream }: WidgetViewProps) {
         variant="widget"
         {...look}
         {...getData(snapshot)}
-        {...timers}
+        {...shownTimers}
         resetCredits={providerKey === 'codex' ? codexResetCredits(snapshot) : null}
-        offline={providerKey === 'antigravity' && isAntigravityOffline(snapshot)}
+        {...status}
         motionFactor={speed}
       />
       {menu && (

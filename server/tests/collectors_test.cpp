@@ -104,6 +104,35 @@ TEST(CodexCollector, ShowsTheNewestLoggedLimitsAndFollowsTheLog) {
   std::ofstream(home.today_log(), std::ios::app) << codex_line(57, resets);
   const json next = wait_for(stream, [](const json& s) { return s["codex"]["rate_limit_pct"] == 57; });
   EXPECT_EQ(next["codex"]["rate_limit_pct"], 57);
+  EXPECT_EQ(next["codex"]["available"], true);
+  EXPECT_EQ(next["codex"]["stale"], false);
+}
+
+TEST(CodexCollector, WithoutLogsThereIsNoDataAndLogsThatStopBeingReadTurnStale) {
+  FakeHome home;
+  {
+    ServerFixture server({{"sources", {{{"type", "codex"}, {"poll_seconds", 0.2}}}}}, home.env());
+    EventStream stream(server.port());
+    const json first = json::parse(*stream.next_data(2s));
+    EXPECT_EQ(first["codex"]["available"], false);
+    EXPECT_EQ(first["codex"]["reason"], "open Codex");
+    EXPECT_EQ(first["claude"]["reason"], "no source");
+  }
+  write_file(home.today_log(), codex_line(42, SystemClock::now() + 2h));
+  ServerFixture server({{"sources", {{{"type", "codex"}, {"poll_seconds", 0.2}}}}}, home.env());
+  EventStream stream(server.port());
+  const json fresh = wait_for(stream, [](const json& s) { return s["codex"]["rate_limit_pct"] == 42; });
+  ASSERT_FALSE(fresh.is_null()) << server.server().log_text();
+  EXPECT_EQ(fresh["codex"]["stale"], false);
+  EXPECT_NE(fresh["codex"]["updated_at"], "");
+  // Quiet polls keep it fresh; a folder that can no longer be read does not.
+  EXPECT_FALSE(stream.next_data(1500ms));
+  std::filesystem::remove_all(home.codex_home());
+  const json stale = wait_for(stream, [](const json& s) { return s["codex"]["stale"] == true; });
+  ASSERT_FALSE(stale.is_null()) << server.server().log_text();
+  EXPECT_EQ(stale["codex"]["stale"], true);
+  EXPECT_EQ(stale["codex"]["rate_limit_pct"], 42);
+  EXPECT_EQ(stale["codex"]["available"], true);
 }
 
 json claude_answer() {
@@ -145,23 +174,29 @@ TEST(ClaudeCollector, AsksTheUsageEndpointWithTheCliLoginAndNeverLeaksIt) {
   EXPECT_EQ(read_file(home.dir / "state" / "sorvane" / "server.log").find(token), std::string::npos);
 }
 
-TEST(ClaudeCollector, RefusalsAndErrorsAreNotRetriedAtOnce) {
-  const std::pair<CannedResponse, const char*> cases[] = {
-      {{429, {{"Retry-After", "3600"}}, "slow down"}, "HTTP 429"},
-      {{401, {}, "{\"error\":\"token expired\"}"}, "refused the login (HTTP 401)"},
-      {{500, {}, "oops"}, "answered HTTP 500"},
-      {{200, {}, "<html>"}, "unexpected answer"},
+TEST(ClaudeCollector, RefusalsAndErrorsAreNotRetriedAtOnceAndShowNoFigures) {
+  struct Case {
+    CannedResponse response;
+    const char* logged;
+    const char* reason;
   };
-  for (const auto& [response, logged] : cases) {
+  const Case cases[] = {
+      {{429, {{"Retry-After", "3600"}}, "slow down"}, "HTTP 429", "rate limited"},
+      {{401, {}, "{\"error\":\"token expired\"}"}, "refused the login (HTTP 401)", "sign in to Claude"},
+      {{500, {}, "oops"}, "answered HTTP 500", "Claude error"},
+      {{200, {}, "<html>"}, "unexpected answer", "unexpected answer"},
+  };
+  for (const auto& [response, logged, reason] : cases) {
     FakeHome home;
     home.write_claude_login("sk-ant-oat01-x", SystemClock::now() + 1h);
     FakeHttpEndpoint endpoint([&](const RecordedRequest&) { return response; });
     ServerFixture server({{"sources", {{{"type", "claude"}, {"api_base", "http://127.0.0.1:" + std::to_string(endpoint.port())}}}}},
                          home.env());
     EventStream stream(server.port());
-    const json first = json::parse(*stream.next_data(2s));
+    const json first = wait_for(stream, [&](const json& s) { return s["claude"]["reason"] == reason; });
     EXPECT_FALSE(stream.next_data(1500ms)) << logged;  // nothing to show, nothing changes
-    EXPECT_EQ(first["claude"]["rate_limit_pct"], 0);
+    EXPECT_EQ(first["claude"]["available"], false) << logged;
+    EXPECT_EQ(first["claude"]["reason"], reason);
     EXPECT_EQ(endpoint.requests().size(), 1u) << logged;
     EXPECT_NE(server.server().log_text().find(logged), std::string::npos) << server.server().log_text();
   }
@@ -176,7 +211,9 @@ TEST(ClaudeCollector, WithoutAUsableLoginNothingIsSent) {
     ServerFixture server({{"sources", {{{"type", "claude"}, {"api_base", "http://127.0.0.1:" + std::to_string(endpoint.port())}}}}},
                          home.env());
     EventStream stream(server.port());
-    ASSERT_TRUE(stream.next_data(2s));
+    const auto first = stream.next_data(2s);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(json::parse(*first)["claude"]["reason"], "sign in to Claude");
     EXPECT_FALSE(stream.next_data(700ms));
     EXPECT_TRUE(endpoint.requests().empty()) << logged;
     EXPECT_NE(server.server().log_text().find(logged), std::string::npos) << server.server().log_text();
@@ -228,6 +265,7 @@ TEST(AntigravityCollector, ReadsTheRunningLanguageServerAndGoesOfflineWithIt) {
   const json offline = wait_for(stream, [](const json& s) { return s["antigravity"]["available"] == false; });
   EXPECT_EQ(offline["antigravity"]["available"], false);
   EXPECT_EQ(offline["antigravity"]["rate_limit_pct"], 25);  // the last figures stay
+  EXPECT_EQ(offline["antigravity"]["reason"], "open Antigravity");
   EXPECT_NE(server.server().log_text().find("antigravity: not running"), std::string::npos);
   EXPECT_EQ(server.server().log_text().find("csrf-secret-1"), std::string::npos);
 }
@@ -247,7 +285,11 @@ TEST(Collectors, EachFailsOnItsOwn) {
   const json snapshot = wait_for(stream, [](const json& s) { return s["codex"]["rate_limit_pct"] == 12; });
   EXPECT_EQ(snapshot["codex"]["rate_limit_pct"], 12);
   EXPECT_EQ(snapshot["antigravity"]["available"], false);
-  EXPECT_EQ(snapshot["claude"]["rate_limit_pct"], 0);
+  EXPECT_EQ(snapshot["codex"]["available"], true);
+  EXPECT_EQ(snapshot["antigravity"]["reason"], "open Antigravity");
+  const auto unreachable = [](const json& s) { return s["claude"]["reason"] == "Claude unreachable"; };
+  const json claude = unreachable(snapshot) ? snapshot : wait_for(stream, unreachable);
+  EXPECT_EQ(claude["claude"]["available"], false);
   std::this_thread::sleep_for(300ms);
   EXPECT_NE(server.server().log_text().find("claude: usage endpoint unreachable"), std::string::npos)
       << server.server().log_text();

@@ -125,13 +125,13 @@ TEST(SnapshotFile, SaysWhyAFileCannotBeUsed) {
 }
 
 TEST(SnapshotModel, RecordsReplacedTogetherMakeOneAnnouncement) {
-  SnapshotModel model;
+  SnapshotModel model([] { return kNoon; });
   std::vector<std::string> heard;
   model.set_listener([&](const std::string& text) { heard.push_back(text); });
   ProviderUsage usage;
   usage.primary.used_pct = 12;
-  model.publish(Provider::claude, record_json(Provider::claude, usage));
-  model.publish(Provider::codex, record_json(Provider::codex, usage));
+  model.publish(Provider::claude, record_json(Provider::claude, usage), kNoon);
+  model.publish(Provider::codex, record_json(Provider::codex, usage), kNoon);
   while (g_main_context_iteration(nullptr, FALSE)) {
   }
   ASSERT_EQ(heard.size(), 1u);
@@ -141,7 +141,7 @@ TEST(SnapshotModel, RecordsReplacedTogetherMakeOneAnnouncement) {
   EXPECT_EQ(announced["antigravity"]["rate_limit_pct"], 0);
 
   // The same values again are no change, so no event.
-  model.publish(Provider::claude, record_json(Provider::claude, usage));
+  model.publish(Provider::claude, record_json(Provider::claude, usage), kNoon);
   while (g_main_context_iteration(nullptr, FALSE)) {
   }
   EXPECT_EQ(heard.size(), 1u);

@@ -30,6 +30,8 @@ TEST(EventStream, SnapshotAtOnceThenChangesAndKeepAlives) {
     ASSERT_TRUE(snapshot.contains(key)) << key;
     EXPECT_TRUE(snapshot[key]["rate_limit_pct"].is_number()) << key;
     EXPECT_TRUE(snapshot[key]["resetsAt"].is_string()) << key;
+    EXPECT_EQ(snapshot[key]["demo"], true) << key;  // no alert may fire for the demo
+    EXPECT_EQ(snapshot[key]["available"], true) << key;
   }
   EXPECT_TRUE(snapshot["claude"]["rate_limit_pct_secondary"].is_number());
   EXPECT_TRUE(snapshot["antigravity"]["rate_limit_pct_secondary"].is_number());

@@ -26,7 +26,7 @@ async function labels() {
 test('a popped-out widget draws its orb from the live stream', async () => {
   const { session } = app;
   await app.switchTo('widget-codex');
-  // Before any event the widget shows its placeholder: all quota left, no reset pending.
+  // Before any event the widget shows its placeholder: no figures, so no shares and no countdown.
   const orb = await waitFor('the codex orb to show streamed figures', async () => {
     const shown = await session.execute(
       `const glass = document.querySelector('.orb-glass');
@@ -35,7 +35,7 @@ test('a popped-out widget draws its orb from the live stream', async () => {
          caption: document.querySelector('.orb-subtitle')?.textContent,
          timer: document.querySelector('.orb-timer')?.textContent,
        };`);
-    return shown && !/\b100%$/.test(shown.caption) && shown.timer !== 'READY' ? shown : null;
+    return shown && /REMAINING \d{1,2}%$/.test(shown.caption) && /^\d{2}:\d{2}:\d{2}$/.test(shown.timer) ? shown : null;
   });
   assert.equal(orb.title, 'CODEX');
   assert.match(orb.caption, /^CODEX REMAINING \d{1,2}%$/);

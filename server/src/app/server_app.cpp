@@ -37,6 +37,9 @@ int run_server(const ServerConfig& config, const UserEnvironment& environment, L
   // Sources that know their figures at once publish them now, so that the
   // first page to connect sees them rather than the initial snapshot. Slow
   // ones (log scans) work off the main loop and publish when done.
+  for (const SourceConfig& source : config.sources)
+    for (const auto& [provider, expectation] : source_expectations(source, config.push_interval))
+      model.expect(provider, expectation);
   auto sources = make_sources(config, environment, model, log);
   for (auto& source : sources) source->start();
   model.flush();

@@ -88,22 +88,27 @@ void AntigravitySource::on_answer(std::size_t index, const HttpAnswer& answer) {
   known_endpoint_ = {server_->pid, endpoints_[index]};
   note("reading quotas from its language server");
   usage_ = std::move(*usage);
-  publish();
+  received_ = true;
+  publish(to_instant(Clock::now()));
 }
 
 void AntigravitySource::go_offline(const std::string& why) {
   note(why);
   usage_.available = false;
-  publish();
+  sink_.report_missing(Provider::antigravity, "open Antigravity");
+  if (received_) publish(std::nullopt);
 }
 
-void AntigravitySource::publish() {
+void AntigravitySource::publish(std::optional<Instant> as_of) {
   ProviderUsage shown = usage_;
   const Instant now = to_instant(Clock::now());
   shown.primary = settle(shown.primary, now);
   shown.secondary = settle(shown.secondary, now);
-  sink_.publish(Provider::antigravity, record_json(Provider::antigravity, shown));
-  reset_alarm_.arm(earliest_reset(shown), [this] { publish(); });
+  if (as_of)
+    sink_.publish(Provider::antigravity, record_json(Provider::antigravity, shown), *as_of);
+  else
+    sink_.reshow(Provider::antigravity, record_json(Provider::antigravity, shown));
+  reset_alarm_.arm(earliest_reset(shown), [this] { publish(std::nullopt); });
 }
 
 }  // namespace sorvane

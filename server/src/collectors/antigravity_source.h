@@ -36,7 +36,8 @@ class AntigravitySource final : public UsageSource {
   void try_endpoint(std::size_t index);
   void on_answer(std::size_t index, const HttpAnswer& answer);
   void go_offline(const std::string& why);
-  void publish();
+  // Fresh figures (`as_of` given) or the last ones shown again.
+  void publish(std::optional<Instant> as_of);
   void note(const std::string& state);
 
   RecordSink& sink_;
@@ -46,6 +47,7 @@ class AntigravitySource final : public UsageSource {
   MainLoopTimer timer_;
   ResetAlarm reset_alarm_;
   ProviderUsage usage_;
+  bool received_ = false;
   std::optional<LanguageServer> server_;
   std::vector<Endpoint> endpoints_;
   std::optional<std::pair<pid_t, Endpoint>> known_endpoint_;

@@ -12,6 +12,7 @@ namespace sorvane {
 namespace {
 
 constexpr guint kTooManyRequests = 429;  // libsoup names no constant for it
+constexpr const char* kSignIn = "sign in to Claude";
 
 }  // namespace
 
@@ -38,6 +39,7 @@ void ClaudeSource::poll() {
   auto credentials = read_claude_credentials(credentials_file_, to_instant(Clock::now()));
   if (auto* problem = std::get_if<CredentialProblem>(&credentials)) {
     note(std::string(describe(*problem)) + "; keeping the last figures");
+    missing(kSignIn);
     schedule(PollOutcome::no_token);
     return;
   }
@@ -45,6 +47,7 @@ void ClaudeSource::poll() {
   gobject_ptr<SoupMessage> message(soup_message_new(SOUP_METHOD_GET, usage_url_.c_str()));
   if (!message) {
     note("the usage address " + usage_url_ + " is not valid");
+    missing("bad usage address");
     schedule(PollOutcome::failed);
     return;
   }
@@ -60,6 +63,7 @@ void ClaudeSource::on_answer(const HttpAnswer& answer) {
   if (answer.status == 0) {
     ++failures_in_a_row_;
     note("usage endpoint unreachable (" + answer.transport_error + "); keeping the last figures");
+    missing("Claude unreachable");
     schedule(PollOutcome::failed);
     return;
   }
@@ -67,12 +71,14 @@ void ClaudeSource::on_answer(const HttpAnswer& answer) {
     ++failures_in_a_row_;
     const auto retry_after = parse_retry_after(answer.retry_after, to_instant(Clock::now()));
     note("usage endpoint asks to slow down (HTTP 429); backing off");
+    missing("rate limited");
     schedule(PollOutcome::rate_limited, retry_after);
     return;
   }
   if (answer.status == SOUP_STATUS_UNAUTHORIZED || answer.status == SOUP_STATUS_FORBIDDEN) {
     note("usage endpoint refused the login (HTTP " + std::to_string(answer.status) +
          "); keeping the last figures until the CLI renews it");
+    missing(kSignIn);
     schedule(PollOutcome::rejected);
     return;
   }
@@ -85,6 +91,7 @@ void ClaudeSource::on_answer(const HttpAnswer& answer) {
              ? std::string("unexpected answer from the usage endpoint; keeping the last figures")
              : "usage endpoint answered HTTP " + std::to_string(answer.status) +
                    "; keeping the last figures");
+    missing(answer.status == SOUP_STATUS_OK ? "unexpected answer" : "Claude error");
     schedule(PollOutcome::failed);
     return;
   }
@@ -95,7 +102,7 @@ void ClaudeSource::on_answer(const HttpAnswer& answer) {
     log_.warn("claude: usage figures outside 0..100 from the usage endpoint; shown clamped");
   reported_out_of_range_ = out_of_range;
   usage_ = std::move(usage);
-  publish();
+  publish(to_instant(Clock::now()));
   schedule(PollOutcome::ok);
 }
 
@@ -104,10 +111,15 @@ void ClaudeSource::schedule(PollOutcome outcome, std::optional<std::chrono::seco
   timer_.start_once(delay, [this] { poll(); });
 }
 
-void ClaudeSource::publish() {
+void ClaudeSource::publish(std::optional<Instant> as_of) {
   const ProviderUsage usage = settle_usage(*usage_, to_instant(Clock::now()));
-  sink_.publish(Provider::claude, record_json(Provider::claude, usage));
-  reset_alarm_.arm(earliest_reset(usage), [this] { publish(); });
+  if (as_of)
+    sink_.publish(Provider::claude, record_json(Provider::claude, usage), *as_of);
+  else
+    sink_.reshow(Provider::claude, record_json(Provider::claude, usage));
+  reset_alarm_.arm(earliest_reset(usage), [this] { publish(std::nullopt); });
 }
+
+void ClaudeSource::missing(const std::string& reason) { sink_.report_missing(Provider::claude, reason); }
 
 }  // namespace sorvane

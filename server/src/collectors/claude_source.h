@@ -29,7 +29,9 @@ class ClaudeSource final : public UsageSource {
   void poll();
   void on_answer(const HttpAnswer& answer);
   void schedule(PollOutcome outcome, std::optional<std::chrono::seconds> retry_after = std::nullopt);
-  void publish();
+  // Fresh figures (`as_of` given) or the last ones shown again at a reset.
+  void publish(std::optional<Instant> as_of);
+  void missing(const std::string& reason);
   void note(const std::string& state);
 
   RecordSink& sink_;

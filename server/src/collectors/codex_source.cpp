@@ -58,7 +58,10 @@ void CodexSource::on_scanned(GObject*, GAsyncResult* result, gpointer) {
   if (!source) return;
   source->scanning_ = false;
   source->readings_ = std::move(scan->readings);
-  if (!scan->changed) return;
+  if (!scan->changed) {
+    if (source->logs_hold_reading_) source->sink_.confirm(Provider::codex, to_instant(Clock::now()));
+    return;
+  }
   source->seen_files_ = std::move(scan->files);
   source->take(std::move(scan->reading));
 }
@@ -67,22 +70,28 @@ void CodexSource::take(std::optional<CodexReading> reading) {
   if (!reading) {
     if (!reported_missing_) log_.info("codex: no rate limits in the session logs under " + sessions_dir_.string());
     reported_missing_ = true;
+    logs_hold_reading_ = false;
+    sink_.report_missing(Provider::codex, "open Codex");
     return;
   }
   if (reported_missing_ || !reading_) log_.info("codex: reading rate limits from the session logs");
   reported_missing_ = false;
   reading_ = std::move(reading);
-  publish();
+  logs_hold_reading_ = true;
+  publish(to_instant(Clock::now()));
 }
 
-void CodexSource::publish() {
+void CodexSource::publish(std::optional<Instant> as_of) {
   ProviderUsage usage = codex_usage(*reading_, to_instant(Clock::now()));
   const bool out_of_range = clamp_shares(usage);
   if (out_of_range && !reported_out_of_range_)
     log_.warn("codex: rate limits outside 0..100 in the session log; shown clamped");
   reported_out_of_range_ = out_of_range;
-  sink_.publish(Provider::codex, record_json(Provider::codex, usage));
-  reset_alarm_.arm(earliest_reset(usage), [this] { publish(); });
+  if (as_of)
+    sink_.publish(Provider::codex, record_json(Provider::codex, usage), *as_of);
+  else
+    sink_.reshow(Provider::codex, record_json(Provider::codex, usage));
+  reset_alarm_.arm(earliest_reset(usage), [this] { publish(std::nullopt); });
 }
 
 }  // namespace sorvane

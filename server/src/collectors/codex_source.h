@@ -37,7 +37,8 @@ class CodexSource final : public UsageSource {
 
   void poll();
   void take(std::optional<CodexReading> reading);
-  void publish();
+  // Fresh figures (`as_of` given) or the last ones shown again at a reset.
+  void publish(std::optional<Instant> as_of);
 
   RecordSink& sink_;
   Logger& log_;
@@ -53,6 +54,8 @@ class CodexSource final : public UsageSource {
   std::optional<CodexReading> reading_;
   bool reported_missing_ = false;
   bool reported_out_of_range_ = false;
+  // The logs as last seen gave the current reading, so an unchanged log still confirms it.
+  bool logs_hold_reading_ = false;
 };
 
 }  // namespace sorvane

@@ -18,9 +18,10 @@ void DemoSource::publish_frame() {
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - started_steady_);
   const DemoFrame frame = demo_frame(elapsed, started_);
-  sink_.publish(Provider::claude, record_json(Provider::claude, frame.claude));
-  sink_.publish(Provider::codex, record_json(Provider::codex, frame.codex));
-  sink_.publish(Provider::antigravity, record_json(Provider::antigravity, frame.antigravity));
+  const Instant now = to_instant(Clock::now());
+  sink_.publish(Provider::claude, record_json(Provider::claude, frame.claude), now);
+  sink_.publish(Provider::codex, record_json(Provider::codex, frame.codex), now);
+  sink_.publish(Provider::antigravity, record_json(Provider::antigravity, frame.antigravity), now);
 }
 
 }  // namespace sorvane

@@ -11,6 +11,20 @@ namespace {
 // the burst is over avoids reporting a half-written file as broken.
 constexpr std::chrono::milliseconds kSettleDelay{60};
 
+// The figures are as old as the file, unless a record says when it was measured.
+std::optional<Instant> modified_at(const std::filesystem::path& path) {
+  std::error_code error;
+  const auto written = std::filesystem::last_write_time(path, error);
+  if (error) return std::nullopt;
+  return std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::file_clock::to_sys(written));
+}
+
+std::optional<Instant> record_time(const nlohmann::json& record) {
+  const auto field = record.find("updated_at");
+  if (field == record.end() || !field->is_string()) return std::nullopt;
+  return parse_instant(field->get<std::string>());
+}
+
 }  // namespace
 
 FileSource::FileSource(RecordSink& sink, Logger& log, std::filesystem::path path)
@@ -58,6 +72,8 @@ void FileSource::on_changed(GFileMonitor*, GFile*, GFile*, GFileMonitorEvent eve
 }
 
 void FileSource::report(const std::string& problem) {
+  if (!published_)
+    for (const auto& meta : kProviders) sink_.report_missing(meta.provider, "check the usage file");
   if (problem == last_problem_) return;
   last_problem_ = problem;
   log_.warn("snapshot file " + path_.string() + ": " + problem + "; keeping the last good snapshot");
@@ -84,8 +100,13 @@ void FileSource::reload() {
   if (!clamped.empty() && clamped != last_clamped_) log_.warn("snapshot file " + path_.string() + ": " + clamped);
   last_clamped_ = std::move(clamped);
   auto& snapshot = std::get<nlohmann::json>(parsed);
-  for (const auto& meta : kProviders)
-    sink_.publish(meta.provider, std::move(snapshot[std::string(meta.key)]));
+  const Instant written = modified_at(path_).value_or(to_instant(Clock::now()));
+  for (const auto& meta : kProviders) {
+    nlohmann::json& record = snapshot[std::string(meta.key)];
+    const Instant as_of = record_time(record).value_or(written);
+    sink_.publish(meta.provider, std::move(record), as_of);
+  }
+  published_ = true;
 }
 
 }  // namespace sorvane

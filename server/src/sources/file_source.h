@@ -32,6 +32,7 @@ class FileSource final : public UsageSource {
   MainLoopTimer settle_;
   std::string last_problem_;
   std::string last_clamped_;
+  bool published_ = false;
 };
 
 }  // namespace sorvane

@@ -8,6 +8,44 @@
 #include "sources/file_source.h"
 
 namespace sorvane {
+namespace {
+
+constexpr int kPollsBeforeStale = 3;
+constexpr std::chrono::minutes kFileStaleAfter{10};
+
+std::chrono::seconds polls(std::chrono::milliseconds interval) {
+  return std::chrono::ceil<std::chrono::seconds>(interval * kPollsBeforeStale);
+}
+
+std::chrono::milliseconds or_default(std::chrono::milliseconds configured, std::chrono::seconds fallback) {
+  return configured.count() > 0 ? configured : std::chrono::milliseconds(fallback);
+}
+
+}  // namespace
+
+std::vector<ProviderExpectation> source_expectations(const SourceConfig& source,
+                                                     std::chrono::milliseconds push_interval) {
+  auto all = [](SourceExpectation expectation) {
+    std::vector<ProviderExpectation> out;
+    for (const auto& meta : kProviders) out.push_back({meta.provider, expectation});
+    return out;
+  };
+  switch (source.kind) {
+    case SourceKind::demo:
+      return all({polls(push_interval), true});
+    case SourceKind::file:
+      return all({kFileStaleAfter, false});
+    case SourceKind::codex:
+      return {{Provider::codex, {polls(or_default(source.poll_interval, CodexSource::kDefaultPoll)), false}}};
+    case SourceKind::claude:
+      return {{Provider::claude,
+               {polls(std::max<std::chrono::milliseconds>(source.poll_interval, ClaudeSource::kDefaultPoll)), false}}};
+    case SourceKind::antigravity:
+      return {{Provider::antigravity,
+               {polls(or_default(source.poll_interval, AntigravitySource::kDefaultPoll)), false}}};
+  }
+  return {};
+}
 
 std::vector<std::unique_ptr<UsageSource>> make_sources(const ServerConfig& config,
                                                        const UserEnvironment& environment,

@@ -12,6 +12,16 @@ namespace sorvane {
 
 class Logger;
 
+struct ProviderExpectation {
+  Provider provider;
+  SourceExpectation expectation;
+};
+
+// Which providers a configured source feeds, and when their figures go stale:
+// after three of the source's polls, or ten minutes for a file.
+std::vector<ProviderExpectation> source_expectations(const SourceConfig& source,
+                                                     std::chrono::milliseconds push_interval);
+
 std::vector<std::unique_ptr<UsageSource>> make_sources(const ServerConfig& config,
                                                        const UserEnvironment& environment,
                                                        RecordSink& sink, Logger& log);

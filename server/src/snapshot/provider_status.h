@@ -1,0 +1,52 @@
+#pragma once
+// What the service knows about a provider besides its figures: whether it ever
+// had any, how old they are, how fast its quotas go and where they come from.
+// These become the record's `available`, `reason`, `updated_at`, `stale`,
+// `pace` and `demo` fields.
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "core/time_text.h"
+#include "snapshot/provider.h"
+#include "snapshot/quota_history.h"
+
+namespace sorvane {
+
+// What a configured source promises about a provider it feeds.
+struct SourceExpectation {
+  std::chrono::seconds stale_after{0};  // figures older than this are stale
+  bool demo = false;
+};
+
+struct ProviderStatus {
+  std::optional<SourceExpectation> expected;  // none: no configured source feeds it
+  std::optional<Instant> updated_at;          // when the figures were last known to hold
+  std::string missing_reason;                 // why the source has nothing to give
+  QuotaHistory primary;
+  QuotaHistory secondary;
+};
+
+inline constexpr std::string_view kNoSourceReason = "no source";
+inline constexpr std::string_view kStartingReason = "starting";
+
+// Strictly older than the limit; a limit of zero never goes stale.
+bool is_stale(Instant updated_at, std::chrono::seconds stale_after, Instant now);
+
+// When figures of that age turn stale: the first whole second past the limit.
+Instant stale_from(Instant updated_at, std::chrono::seconds stale_after);
+
+// The record as published, with the status fields added. A provider without
+// figures shows the default record, marked unavailable, with the reason.
+nlohmann::json status_record(Provider provider, const nlohmann::json& record,
+                             const ProviderStatus& status, Instant now);
+
+// The record's quota readings as the history wants them.
+struct QuotaReading {
+  double used_pct = 0;
+  std::optional<Instant> resets_at;
+};
+std::optional<QuotaReading> quota_reading(const nlohmann::json& record, bool secondary);
+
+}  // namespace sorvane
