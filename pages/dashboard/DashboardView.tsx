@@ -7,12 +7,14 @@ import { formatClockText } from './clockText';
 import { ConcreteNoiseFilter } from './ConcreteNoiseFilter';
 import { computeCountdownTexts, INITIAL_COUNTDOWN_TEXTS } from './countdownTexts';
 import { DashboardHeader } from './DashboardHeader';
+import { shellDesktopBridge, type DesktopBridge } from './desktopBridge';
 import type { StorageAccess } from './persistentSetting';
 import { popOutWidget, type ScreenMetrics } from './popOut';
 import { usePreferences } from './preferences';
 import { SettingsPanel } from './SettingsPanel';
 import { SpheresGrid } from './SpheresGrid';
 import { useAmbientPulse } from './useAmbientPulse';
+import { useDesktopIntegration, useWidgetToggleRequests } from './useDesktopIntegration';
 import type { WindowApiLoader } from './windowApiLoader';
 
 export interface DashboardViewProps {
@@ -20,11 +22,18 @@ export interface DashboardViewProps {
   storage?: StorageAccess;
   screen?: () => ScreenMetrics;
   streamDeps?: UsageStreamDeps;
+  desktop?: DesktopBridge;
 }
 
 const currentScreen = () => window.screen;
 
-export function DashboardView({ windowApi, storage, screen = currentScreen, streamDeps }: DashboardViewProps) {
+export function DashboardView({
+  windowApi,
+  storage,
+  screen = currentScreen,
+  streamDeps,
+  desktop = shellDesktopBridge,
+}: DashboardViewProps) {
   const preferences = usePreferences(storage);
   const [settingsOpen, setSettingsOpen] = useState(false);
 
@@ -33,10 +42,12 @@ export function DashboardView({ windowApi, storage, screen = currentScreen, stre
   const { snapshot, connected, snapshotRef } = useUsageStream('dashboard', DASHBOARD_DEFAULT_SNAPSHOT, streamDeps);
   const [countdowns, setCountdowns] = useState(INITIAL_COUNTDOWN_TEXTS);
   const [clockText, setClockText] = useState('');
+  const [now, setNow] = useState(Date.now);
   useTicker(() => {
     const now = Date.now();
     setCountdowns(computeCountdownTexts(snapshotRef.current, now));
     setClockText(formatClockText(new Date(now)));
+    setNow(now);
   });
 
   const popOut = useCallback(
@@ -44,6 +55,15 @@ export function DashboardView({ windowApi, storage, screen = currentScreen, stre
     [windowApi, screen],
   );
   const closeSettings = useCallback(() => setSettingsOpen(false), []);
+  useWidgetToggleRequests(popOut);
+  useDesktopIntegration({
+    snapshot: snapshot === DASHBOARD_DEFAULT_SNAPSHOT ? null : snapshot,
+    connected,
+    preferences,
+    now,
+    bridge: desktop,
+    storage,
+  });
 
   return (
     <div class="pulse-desktop-environment">

@@ -20,6 +20,12 @@ export interface Preferences {
   setShowInDock: Setter<boolean>;
   theme: Theme;
   setTheme: Setter<Theme>;
+  notifyDesktop: boolean;
+  setNotifyDesktop: Setter<boolean>;
+  notifyIcon: boolean;
+  setNotifyIcon: Setter<boolean>;
+  notifySound: boolean;
+  setNotifySound: Setter<boolean>;
 }
 
 export const PREFERENCE_KEYS = {
@@ -29,9 +35,12 @@ export const PREFERENCE_KEYS = {
   launchAtLogin: 'sorvane_launchAtLogin',
   showInDock: 'sorvane_showInDock',
   theme: 'sorvane_theme',
+  notifyDesktop: 'sorvane_notifyDesktop',
+  notifyIcon: 'sorvane_notifyIcon',
+  notifySound: 'sorvane_notifySound',
 } as const;
 
-/** The six stored preferences that the settings panel edits. */
+/** The stored preferences that the settings panel edits. */
 export function usePreferences(storage?: StorageAccess): Preferences {
   const [dataSource, setDataSource] = usePersistentSetting<DataSource>(PREFERENCE_KEYS.dataSource, 'codexbar', storage);
   const [alertThreshold, setAlertThreshold] = usePersistentSetting<SliderSetting>(
@@ -47,6 +56,9 @@ export function usePreferences(storage?: StorageAccess): Preferences {
   const [launchAtLogin, setLaunchAtLogin] = usePersistentSetting(PREFERENCE_KEYS.launchAtLogin, true, storage);
   const [showInDock, setShowInDock] = usePersistentSetting(PREFERENCE_KEYS.showInDock, false, storage);
   const [theme, setTheme] = usePersistentSetting<Theme>(PREFERENCE_KEYS.theme, 'dark', storage);
+  const [notifyDesktop, setNotifyDesktop] = usePersistentSetting(PREFERENCE_KEYS.notifyDesktop, true, storage);
+  const [notifyIcon, setNotifyIcon] = usePersistentSetting(PREFERENCE_KEYS.notifyIcon, true, storage);
+  const [notifySound, setNotifySound] = usePersistentSetting(PREFERENCE_KEYS.notifySound, false, storage);
   return {
     dataSource,
     setDataSource,
@@ -60,5 +72,11 @@ export function usePreferences(storage?: StorageAccess): Preferences {
     setShowInDock,
     theme,
     setTheme,
+    notifyDesktop,
+    setNotifyDesktop,
+    notifyIcon,
+    setNotifyIcon,
+    notifySound,
+    setNotifySound,
   };
 }
