@@ -28,7 +28,7 @@ AppContext build_app_context() {
     throw std::runtime_error("embedded asset table is incomplete");
 
   return AppContext{kIdentity, std::move(main_window), build_content_security_policy(hashes),
-                    embedded_asset_lookup(), icon};
+                    embedded_asset_lookup(), icon, DevelopmentFlags{}};
 }
 
 }  // namespace quenbry

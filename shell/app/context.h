@@ -19,12 +19,20 @@ struct MainWindowConfig {
   bool overlay_title_bar = true;  // transparent title bar, page under it, buttons at the left
 };
 
+// Switches for development and tests, read from the environment once at start.
+struct DevelopmentFlags {
+  bool automation = false;  // WebDriver sessions (QUENBRY_AUTOMATION=1, tests only)
+  bool devtools = false;    // the web inspector (QUENBRY_DEVTOOLS=1)
+  bool console = false;     // the pages' console on standard output (QUENBRY_CONSOLE=1)
+};
+
 struct AppContext {
   AppIdentity identity;
   MainWindowConfig main_window;
   std::string content_security_policy;
   AssetLookup assets;
   std::span<const std::uint8_t> window_icon_rgba;  // 32x32
+  DevelopmentFlags development;
 };
 
 // Throws when the embedded table is unusable.

@@ -1,6 +1,3 @@
 #include "app/run.h"
 
-int main() {
-  quenbry::run();
-  return 0;
-}
+int main() { return quenbry::run(); }

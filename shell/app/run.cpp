@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/context.h"
 #include "app/hooks.h"
@@ -57,20 +58,26 @@ AppContext build_context() {
   return std::move(*job.context);
 }
 
+bool env_flag(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && std::string_view(value) == "1";
+}
+
+DevelopmentFlags development_flags() {
+  return {env_flag("QUENBRY_AUTOMATION"), env_flag("QUENBRY_DEVTOOLS"), env_flag("QUENBRY_CONSOLE")};
+}
+
 }  // namespace
 
-void run() {
-  AppHooks hooks;
+int run() {
   std::shared_ptr<AppLauncher> launcher = make_desktop_app_launcher();
-  hooks.setup = setup_hook;
-  hooks.command = [launcher](Application& app, const CommandRequest& request) {
+  AppHooks hooks = program_hooks([launcher](Application& app, const CommandRequest& request) {
     CommandServices services{app.windows(), app.opener(), *launcher};
     return dispatch_command(request, services);
-  };
-  hooks.window_event = window_event_hook;
-  hooks.run_event = exit_hook;
+  });
 
   AppContext context = build_context();
+  context.development = development_flags();
 
   std::unique_ptr<Application> app;
   try {
@@ -79,7 +86,7 @@ void run() {
     fatal(std::string("building the application failed: ") + e.what());
   }
   try {
-    app->run();
+    return app->run();
   } catch (const std::exception& e) {
     fatal(e.what());
   }

@@ -2,8 +2,8 @@
 
 namespace quenbry {
 
-// Assembles the application and runs it on the calling (main) thread until the process ends.
-// Fatal start-up failures exit with status 101.
-void run();
+// Assembles the application and runs it on the calling (main) thread until it ends; answers the
+// process's exit status. Fatal start-up failures exit with status 101.
+int run();
 
 }  // namespace quenbry

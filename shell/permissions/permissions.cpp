@@ -5,22 +5,52 @@
 namespace quenbry {
 namespace {
 
-// Window operations the permission set grants: the defaults the pages rely on (list, maximise
-// toggle) and the operations the program adds.
-constexpr std::string_view kGrantedOperations[] = {
-    "window:list",         "window:toggle_maximize", "window:create",
-    "window:start_dragging", "window:show",          "window:focus",
-    "window:close",        "window:hide",            "window:set_always_on_top",
-    "window:set_position", "opener:open_url",        "opener:reveal",
+enum class Grant {
+  kAnyWindow,     // any page of ours, whatever its label (the program's own command)
+  kPermissionSet, // `main` and `widget-*`
+  kMainOnly,      // the dashboard only: what acts on the desktop or the user's files
+};
+
+struct CommandGrant {
+  std::string_view command;
+  Grant grant;
+};
+
+// Every command a page may send. A command of the shell's own needs a row here and a route in
+// the command router.
+constexpr CommandGrant kCommandGrants[] = {
+    {"open_provider_app", Grant::kAnyWindow},
+    {"window:list", Grant::kPermissionSet},
+    {"window:toggle_maximize", Grant::kPermissionSet},
+    {"window:create", Grant::kPermissionSet},
+    {"window:start_dragging", Grant::kPermissionSet},
+    {"window:show", Grant::kPermissionSet},
+    {"window:focus", Grant::kPermissionSet},
+    {"window:close", Grant::kPermissionSet},
+    {"window:hide", Grant::kPermissionSet},
+    {"window:set_always_on_top", Grant::kPermissionSet},
+    {"window:set_position", Grant::kPermissionSet},
+    {"opener:open_url", Grant::kPermissionSet},
+    {"opener:reveal", Grant::kPermissionSet},
 };
 
 constexpr std::string_view kOpenableUrlPrefixes[] = {"mailto:", "tel:", "http://", "https://"};
 
-constexpr std::string_view kProgramCommand = "open_provider_app";
+const CommandGrant* grant_for(std::string_view command) {
+  for (const auto& row : kCommandGrants)
+    if (row.command == command) return &row;
+  return nullptr;
+}
 
-bool is_granted(std::string_view command) {
-  for (auto granted : kGrantedOperations)
-    if (granted == command) return true;
+bool label_is_granted(std::string_view label, Grant grant) {
+  switch (grant) {
+    case Grant::kAnyWindow:
+      return true;
+    case Grant::kPermissionSet:
+      return label_has_permission_set(label);
+    case Grant::kMainOnly:
+      return label == "main";
+  }
   return false;
 }
 
@@ -48,8 +78,8 @@ bool label_has_permission_set(std::string_view label) {
 std::optional<std::string> refusal_for(std::string_view label, std::string_view page_uri,
                                        std::string_view command, const nlohmann::json& args) {
   if (!is_own_origin(page_uri)) return "command " + std::string(command) + " not allowed from this origin";
-  if (command == kProgramCommand) return std::nullopt;
-  if (!label_has_permission_set(label) || !is_granted(command))
+  const CommandGrant* grant = grant_for(command);
+  if (grant == nullptr || !label_is_granted(label, grant->grant))
     return "command " + std::string(command) + " not allowed for window " + std::string(label);
   if (command == "opener:open_url" && !url_is_openable(args))
     return "opener:open_url: url not allowed";

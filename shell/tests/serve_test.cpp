@@ -78,7 +78,9 @@ TEST(ServeAsset, PathRulesFallbacksTypesAndPolicy) {
     EXPECT_EQ(body_of(answer), files().at(c.served_file));
     EXPECT_EQ(answer.content_type, c.content_type);
     EXPECT_EQ(answer.content_security_policy.has_value(), c.with_policy);
-    if (c.with_policy) EXPECT_EQ(*answer.content_security_policy, "POLICY");
+    if (c.with_policy) {
+      EXPECT_EQ(*answer.content_security_policy, "POLICY");
+    }
   }
 }
 

@@ -1,9 +1,9 @@
-// How the app ends: an exit request kills the backend child, Quit (Ctrl+Q) leaves it running.
+// How the app ends: every way of quitting ends the backend child with it.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import { launchApp, openDesktop } from './lib/harness.mjs';
-import { isAlive, stopProcess, waitFor, within } from './lib/processes.mjs';
+import { isAlive, waitFor, within } from './lib/processes.mjs';
 
 let desktop;
 before(async () => { desktop = await openDesktop(); }, { timeout: 30_000 });
@@ -30,11 +30,10 @@ for (const signal of ['SIGTERM', 'SIGINT']) {
   }));
 }
 
-test('Ctrl+Q ends the app without killing the backend child', { timeout: 60_000 }, () => withApp(async (launched) => {
+test('Ctrl+Q quits the app and ends the backend child', { timeout: 60_000 }, () => withApp(async (launched) => {
   await desktop.x11.xdotool('windowactivate', '--sync', String(launched.mainWindow));
   await desktop.x11.xdotool('key', '--clearmodifiers', 'ctrl+q');
   const { code, signal } = await within(launched.app.exited, 10_000, 'the app to end');
   assert.deepEqual({ code, signal }, { code: 0, signal: null });
-  assert.ok(isAlive(launched.backendPid), 'the backend child outlived the app');
-  await stopProcess(launched.backendPid, { signal: 'SIGKILL' });
+  await waitFor('the backend child to be killed', () => !isAlive(launched.backendPid), { timeoutMs: 5_000 });
 }));

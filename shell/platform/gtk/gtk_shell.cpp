@@ -27,7 +27,6 @@ headerbar.quenbry-overlay button.titlebutton {
   -gtk-icon-transform: scale(0.65);
 }
 headerbar.quenbry-overlay button.titlebutton:hover { background: rgba(255, 255, 255, 0.22); color: white; }
-headerbar.quenbry-overlay .left { border-spacing: 0; }
 )CSS";
 
 void install_chrome_css() {
@@ -61,22 +60,6 @@ void on_destroy(GtkWidget*, gpointer data) {
   window->shell->on_destroyed(*window);
 }
 
-// Ctrl+Q stands for the application menu's Quit, Ctrl+W for Close Window.
-gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data) {
-  auto* window = static_cast<ShellWindow*>(data);
-  if ((event->state & gtk_accelerator_get_default_mod_mask()) != GDK_CONTROL_MASK) return FALSE;
-  guint key = gdk_keyval_to_lower(event->keyval);
-  if (key == GDK_KEY_q) {
-    window->shell->quit();
-    return TRUE;
-  }
-  if (key == GDK_KEY_w) {
-    gtk_window_close(GTK_WINDOW(widget));
-    return TRUE;
-  }
-  return FALSE;
-}
-
 gboolean on_exit_signal(gpointer data) {
   static_cast<GtkShell*>(data)->request_exit();
   return G_SOURCE_CONTINUE;
@@ -99,19 +82,10 @@ GtkShell::GtkShell(AppContext context, AppHooks hooks)
   g_set_prgname("quenbry");
   g_set_application_name(std::string(context_.identity.product_name).c_str());
   if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the display");
-
-  install_chrome_css();
-  install_window_icon(context_.window_icon_rgba);
-
-  web_context_ = webkit_web_context_get_default();
-  register_shell_scheme(web_context_, context_);
-  const char* automation = std::getenv("QUENBRY_AUTOMATION");
-  automation_ = automation && std::string_view(automation) == "1";
-  if (automation_) enable_automation(*this, web_context_);
-
-  loop_ = g_main_loop_new(nullptr, FALSE);
-  g_unix_signal_add(SIGINT, on_exit_signal, this);
-  g_unix_signal_add(SIGTERM, on_exit_signal, this);
+  const std::string id(context_.identity.identifier);
+  app_.reset(gtk_application_new(id.c_str(), G_APPLICATION_DEFAULT_FLAGS));
+  g_signal_connect(app_.get(), "startup", G_CALLBACK(on_startup), this);
+  g_signal_connect(app_.get(), "activate", G_CALLBACK(on_activate), this);
 }
 
 GtkShell::~GtkShell() {
@@ -120,20 +94,55 @@ GtkShell::~GtkShell() {
     if (window->content) g_signal_handlers_disconnect_by_data(window->content, window.get());
     gtk_widget_destroy(GTK_WIDGET(window->window));
   }
-  if (loop_) g_main_loop_unref(loop_);
+  if (app_) g_signal_handlers_disconnect_by_data(app_.get(), this);
 }
 
-void GtkShell::run() {
-  g_idle_add_full(
-      G_PRIORITY_HIGH,
-      [](gpointer data) -> gboolean {
-        static_cast<GtkShell*>(data)->on_ready();
-        return G_SOURCE_REMOVE;
-      },
-      this, nullptr);
-  g_main_loop_run(loop_);
+// Only the first instance starts up: the window chrome, the web engine, the signals.
+void GtkShell::on_startup(GApplication* app, gpointer data) {
+  auto* shell = static_cast<GtkShell*>(data);
+  // The application lives until it is asked to exit, not until its last window goes.
+  g_application_hold(app);
+  install_chrome_css();
+  install_window_icon(shell->context_.window_icon_rgba);
+  shell->web_context_ = webkit_web_context_get_default();
+  register_shell_scheme(shell->web_context_, shell->context_);
+  if (shell->automation_enabled()) enable_automation(*shell, shell->web_context_);
+  g_unix_signal_add(SIGINT, on_exit_signal, shell);
+  g_unix_signal_add(SIGTERM, on_exit_signal, shell);
+}
+
+void GtkShell::on_activate(GApplication*, gpointer data) {
+  auto* shell = static_cast<GtkShell*>(data);
+  if (!shell->ready_) {
+    shell->ready_ = true;
+    shell->on_ready();
+  } else if (shell->hooks_.activated_again) {
+    shell->hooks_.activated_again(*shell);
+  }
+}
+
+bool GtkShell::claim_instance_without_bus() {
+  const std::string folder = std::string(g_get_user_runtime_dir()) + "/quenbry";
+  instance_lock_ = InstanceLock::claim(folder, std::string(context_.identity.identifier),
+                                       [this] { g_application_activate(g_application()); });
+  return instance_lock_ != nullptr;
+}
+
+int GtkShell::run() {
+  GError* raw = nullptr;
+  if (!g_application_register(g_application(), nullptr, &raw)) {
+    GErrorPtr error(raw);
+    throw std::runtime_error(std::string("cannot register the application: ") + error->message);
+  }
+  if (!g_application_get_is_remote(g_application()) &&
+      g_application_get_dbus_connection(g_application()) == nullptr &&
+      !claim_instance_without_bus()) {
+    return 0;
+  }
+  const int status = g_application_run(g_application(), 0, nullptr);
   if (setup_error_) throw std::runtime_error("setting up the application failed: " + *setup_error_);
-  if (hooks_.run_event) hooks_.run_event(*this, RunEvent::kExit);
+  if (ready_ && hooks_.run_event) hooks_.run_event(*this, RunEvent::kExit);
+  return status;
 }
 
 void GtkShell::on_ready() {
@@ -141,7 +150,7 @@ void GtkShell::on_ready() {
     open_window(context_.main_window.window, &context_.main_window);
   } catch (const std::exception& e) {
     setup_error_ = e.what();
-    g_main_loop_quit(loop_);
+    g_application_quit(g_application());
     return;
   }
   if (hooks_.setup) hooks_.setup(*this);
@@ -151,10 +160,42 @@ void GtkShell::on_ready() {
 void GtkShell::request_exit() {
   if (hooks_.run_event) hooks_.run_event(*this, RunEvent::kExitRequested);
   exit_requested_ = true;
-  g_main_loop_quit(loop_);
+  g_application_quit(g_application());
 }
 
-void GtkShell::quit() { g_main_loop_quit(loop_); }
+void GtkShell::add_action(const std::string& name, std::function<void()> activate) {
+  GObjectPtr<GSimpleAction> action(g_simple_action_new(name.c_str(), nullptr));
+  auto& callback = actions_.emplace_back(std::make_unique<std::function<void()>>(std::move(activate)));
+  g_signal_connect(action.get(), "activate",
+                   G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
+                     (*static_cast<std::function<void()>*>(data))();
+                   }),
+                   callback.get());
+  g_action_map_add_action(G_ACTION_MAP(app_.get()), G_ACTION(action.get()));
+}
+
+void GtkShell::set_accelerators(const std::string& action,
+                                const std::vector<std::string>& accelerators) {
+  std::vector<const char*> list;
+  for (const auto& accelerator : accelerators) list.push_back(accelerator.c_str());
+  list.push_back(nullptr);
+  const std::string detailed = "app." + action;
+  gtk_application_set_accels_for_action(app_.get(), detailed.c_str(), list.data());
+}
+
+std::optional<std::string> GtkShell::focused_window() {
+  for (const auto& [label, window] : windows_)
+    if (gtk_window_is_active(window->window)) return label;
+  return std::nullopt;
+}
+
+WindowError GtkShell::run_page_script(const std::string& label, const std::string& script) {
+  ShellWindow* w = find(label);
+  if (!w) return "window not found: " + label;
+  webkit_web_view_evaluate_javascript(w->view, script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+  return std::nullopt;
+}
 
 ShellWindow* GtkShell::find(const std::string& label) {
   auto it = windows_.find(label);
@@ -179,10 +220,9 @@ void GtkShell::on_destroyed(ShellWindow& window) {
   if (window.content) g_signal_handlers_disconnect_by_data(window.content, &window);
   auto owned = std::move(windows_[label]);
   windows_.erase(label);
+  if (exit_requested_) return;
   WindowEvent event{WindowEvent::Kind::kDestroyed};
   if (hooks_.window_event) hooks_.window_event(*this, label, event);
-  // The last window gone asks the application to exit.
-  if (windows_.empty() && !exit_requested_) request_exit();
 }
 
 ShellWindow& GtkShell::open_window(const WindowSettings& s, const MainWindowConfig* main_config) {
@@ -232,7 +272,8 @@ ShellWindow& GtkShell::open_window(const WindowSettings& s, const MainWindowConf
 
   g_signal_connect(widget, "delete-event", G_CALLBACK(on_delete_event), &w);
   g_signal_connect(widget, "destroy", G_CALLBACK(on_destroy), &w);
-  g_signal_connect(widget, "key-press-event", G_CALLBACK(on_key_press), &w);
+  // Application shortcuts reach windows that belong to the application.
+  gtk_window_set_application(w.window, app_.get());
 
   std::string uri = std::string(kShellOrigin) + "/" + s.page;
   webkit_web_view_load_uri(w.view, uri.c_str());
@@ -342,14 +383,9 @@ WebKitWebView* GtkShell::process_host_view() {
 }
 
 WebKitWebView* GtkShell::view_for_automation() {
-  if (!automation_gave_main_) {
-    automation_gave_main_ = true;
-    if (ShellWindow* main = find(context_.main_window.window.label)) return main->view;
-  }
-  WindowSettings settings;
-  settings.label = "automation-" + std::to_string(++automation_windows_);
-  settings.page = "index.html";
-  return open_window(settings, nullptr).view;
+  if (!hooks_.automation_window) return nullptr;
+  ShellWindow* window = find(hooks_.automation_window(*this));
+  return window ? window->view : nullptr;
 }
 
 }  // namespace quenbry::gtk

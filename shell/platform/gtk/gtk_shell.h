@@ -3,13 +3,16 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/application.h"
 #include "platform/gtk/gobject_ptr.h"
+#include "platform/gtk/single_instance.h"
 
 namespace quenbry::gtk {
 
@@ -37,7 +40,13 @@ class GtkShell final : public Application, public WindowService {
   StateRegistry& state() override { return state_; }
   WindowService& windows() override { return *this; }
   UrlOpener& opener() override { return opener_; }
-  void run() override;
+  int run() override;
+  void request_exit() override;
+  void add_action(const std::string& name, std::function<void()> activate) override;
+  void set_accelerators(const std::string& action,
+                        const std::vector<std::string>& accelerators) override;
+  std::optional<std::string> focused_window() override;
+  WindowError run_page_script(const std::string& label, const std::string& script) override;
 
   WindowError create(const WindowSettings& settings) override;
   std::vector<std::string> labels() override;
@@ -50,9 +59,8 @@ class GtkShell final : public Application, public WindowService {
   WindowError set_always_on_top(const std::string& label, bool value) override;
   WindowError set_position(const std::string& label, int x, int y) override;
 
-  // Application events.
-  void request_exit();  // the exit-requested event, then the loop ends
-  void quit();          // ends the loop with the final exit event only
+  // The GLib application object, for platform code that needs it (notifications, menus).
+  GApplication* g_application() const { return G_APPLICATION(app_.get()); }
 
   // Pieces of the platform layer call back into these.
   ShellWindow* find(const std::string& label);
@@ -60,7 +68,7 @@ class GtkShell final : public Application, public WindowService {
   void on_close_requested(ShellWindow& window, bool& keep_open);
   void on_destroyed(ShellWindow& window);
   const AppContext& context() const { return context_; }
-  bool automation_enabled() const { return automation_; }
+  bool automation_enabled() const { return context_.development.automation; }
   WebKitWebContext* web_context() const { return web_context_; }
   // The view whose web process new views join (the dashboard's), if it exists.
   WebKitWebView* process_host_view();
@@ -68,19 +76,24 @@ class GtkShell final : public Application, public WindowService {
   WebKitWebView* view_for_automation();
 
  private:
+  static void on_startup(GApplication* app, gpointer data);
+  static void on_activate(GApplication* app, gpointer data);
   ShellWindow& open_window(const WindowSettings& settings, const MainWindowConfig* main_config);
   void on_ready();
+  // Without a session bus, GApplication cannot tell instances apart: a lock file can.
+  // false: another instance runs and was asked to show itself.
+  bool claim_instance_without_bus();
 
   AppContext context_;
   AppHooks hooks_;
   StateRegistry state_;
   GtkUrlOpener opener_;
+  GObjectPtr<GtkApplication> app_;
   WebKitWebContext* web_context_ = nullptr;  // the default context, not owned
-  GMainLoop* loop_ = nullptr;
-  bool automation_ = false;
+  std::unique_ptr<InstanceLock> instance_lock_;
+  std::vector<std::unique_ptr<std::function<void()>>> actions_;
+  bool ready_ = false;
   bool exit_requested_ = false;
-  bool automation_gave_main_ = false;
-  int automation_windows_ = 0;
   std::optional<std::string> setup_error_;
   std::map<std::string, std::unique_ptr<ShellWindow>> windows_;
 };

@@ -1,5 +1,5 @@
 // A web view of ours: the injected bridge, the command channel and the navigation lock.
-#include <cstdlib>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "assets/serve.h"
@@ -78,11 +78,6 @@ void on_view_close(WebKitWebView*, gpointer data) {
   window->shell->close(window->label);
 }
 
-bool env_flag(const char* name) {
-  const char* value = std::getenv(name);
-  return value && std::string_view(value) == "1";
-}
-
 }  // namespace
 
 WebKitWebView* create_web_view(ShellWindow& window, bool transparent) {
@@ -100,15 +95,16 @@ WebKitWebView* create_web_view(ShellWindow& window, bool transparent) {
   g_signal_connect(content, "script-message-with-reply-received::shell",
                    G_CALLBACK(on_channel_message), &window);
 
+  GtkShell& shell = *window.shell;
+  const DevelopmentFlags& development = shell.context().development;
   GObjectPtr<WebKitSettings> settings(webkit_settings_new());
   webkit_settings_set_enable_javascript(settings.get(), TRUE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
-  webkit_settings_set_enable_developer_extras(settings.get(), env_flag("QUENBRY_DEVTOOLS"));
-  webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), env_flag("QUENBRY_CONSOLE"));
+  webkit_settings_set_enable_developer_extras(settings.get(), development.devtools);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), development.console);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings.get(), FALSE);
   webkit_settings_set_media_playback_requires_user_gesture(settings.get(), FALSE);
 
-  GtkShell& shell = *window.shell;
   // Widgets share the dashboard's web process: one engine instead of one per window.
   WebKitWebView* related = shell.process_host_view();
   auto* view = WEBKIT_WEB_VIEW(g_object_new(
