@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "app/context.h"
+#include "app/desktop_setup.h"
 #include "app/hooks.h"
 #include "commands/command_router.h"
 #include "platform/app_launcher.h"
@@ -72,9 +73,13 @@ DevelopmentFlags development_flags() {
 int run() {
   std::shared_ptr<AppLauncher> launcher = make_desktop_app_launcher();
   AppHooks hooks = program_hooks([launcher](Application& app, const CommandRequest& request) {
-    CommandServices services{app.windows(), app.opener(), *launcher};
+    CommandServices services{app.windows(), app.opener(), *launcher, desktop_integration(app)};
     return dispatch_command(request, services);
   });
+  hooks.setup = [setup = std::move(hooks.setup)](Application& app) {
+    setup(app);
+    install_desktop_integration(app);
+  };
 
   AppContext context = build_context();
   context.development = development_flags();

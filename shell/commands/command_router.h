@@ -9,6 +9,7 @@
 namespace quenbry {
 
 class AppLauncher;
+class DesktopIntegration;
 
 struct CommandRequest {
   std::string label;     // the sending page's window
@@ -21,6 +22,7 @@ struct CommandServices {
   WindowService& windows;
   UrlOpener& opener;
   AppLauncher& launcher;
+  DesktopIntegration* desktop = nullptr;  // none until the application is set up
 };
 
 CommandReply dispatch_command(const CommandRequest& request, CommandServices& services);

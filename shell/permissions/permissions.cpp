@@ -32,6 +32,8 @@ constexpr CommandGrant kCommandGrants[] = {
     {"window:set_position", Grant::kPermissionSet},
     {"opener:open_url", Grant::kPermissionSet},
     {"opener:reveal", Grant::kPermissionSet},
+    {"status:update", Grant::kMainOnly},
+    {"alert:notify", Grant::kMainOnly},
 };
 
 constexpr std::string_view kOpenableUrlPrefixes[] = {"mailto:", "tel:", "http://", "https://"};

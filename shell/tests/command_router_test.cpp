@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop/desktop_integration.h"
 #include "permissions/permissions.h"
 #include "platform/app_launcher.h"
 
@@ -116,6 +117,35 @@ TEST(CommandRouter, AllowedRequestsReachTheirHandlers) {
   EXPECT_EQ(s.calls, (std::vector<std::string>{"create widget-claude", "list", "drag widget-codex",
                                                "close widget-codex", "move 3,-4 main",
                                                "open mailto:a@b.c", "launch Codex"}));
+}
+
+struct RecordingDesktop : StatusIcon, Notifier {
+  std::vector<std::string>* calls;
+  explicit RecordingDesktop(std::vector<std::string>* c) : calls(c) {}
+  void show(const StatusView& view) override { calls->push_back("status " + view.title); }
+  void notify(const AlertRequest& alert) override { calls->push_back("alert " + alert.title); }
+};
+
+TEST(CommandRouter, DesktopRequestsComeFromTheDashboardOnly) {
+  std::vector<std::string> calls;
+  DesktopIntegration desktop(std::make_unique<RecordingDesktop>(&calls), std::make_unique<RecordingDesktop>(&calls));
+  RecordingServices s;
+  CommandServices services{s, s, s, &desktop};
+  auto send_desktop = [&](const char* label, const char* cmd, json args) {
+    return dispatch_command({label, kOwnPage, cmd, std::move(args)}, services);
+  };
+  const json status = {{"level", "good"}, {"title", "Quenbry"}, {"providers", json::array()}};
+  const json alert = {{"id", "codex:session"}, {"title", "Codex · 5-hour: 8 % left"}, {"body", ""}};
+
+  EXPECT_FALSE(send_desktop("main", "status:update", status).failed());
+  EXPECT_FALSE(send_desktop("main", "alert:notify", alert).failed());
+  EXPECT_TRUE(send_desktop("widget-codex", "status:update", status).failed());
+  EXPECT_TRUE(send_desktop("widget-codex", "alert:notify", alert).failed());
+  EXPECT_TRUE(send_desktop("main", "alert:notify", {{"title", "no id"}}).failed());
+  EXPECT_EQ(calls, (std::vector<std::string>{"status Quenbry", "alert Codex · 5-hour: 8 % left"}));
+
+  // Before the desktop integration exists the request fails instead of vanishing.
+  EXPECT_TRUE(send(s, "main", kOwnPage, "status:update", status).failed());
 }
 
 TEST(CommandRouter, CreateTakesEverySetting) {

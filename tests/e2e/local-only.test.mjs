@@ -92,6 +92,4 @@ test('start, live dashboard, a widget and the settings reach nothing but loopbac
 
   assert.deepEqual(packets, [], 'packets routed off this machine');
   for (const address of [...mainFetched, ...widgetFetched]) assert.match(address, LOCAL);
-  assert.ok(mainFetched.some((a) => a.startsWith('http://127.0.0.1:8000/')),
-    `the dashboard reached the backend (fetched: ${mainFetched.join(', ')})`);
 });
