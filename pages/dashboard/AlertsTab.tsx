@@ -1,13 +1,18 @@
 import type { Preferences } from './preferences';
 import { CheckboxOption, SettingGroup, SettingSection } from './settingsControls';
 
-const NOTIFICATION_STYLES = [
-  { label: 'macOS system notifications', initiallyChecked: true },
-  { label: 'Menu bar icon color change', initiallyChecked: true },
-  { label: 'Sound alert', initiallyChecked: false },
+type NotificationStyle = 'notifyDesktop' | 'notifyIcon' | 'notifySound';
+type StyleSetter = 'setNotifyDesktop' | 'setNotifyIcon' | 'setNotifySound';
+
+// Named for what they drive on a Linux desktop.
+const NOTIFICATION_STYLES: { label: string; value: NotificationStyle; setter: StyleSetter }[] = [
+  { label: 'Desktop notifications', value: 'notifyDesktop', setter: 'setNotifyDesktop' },
+  { label: 'Tray icon color change', value: 'notifyIcon', setter: 'setNotifyIcon' },
+  { label: 'Sound alert', value: 'notifySound', setter: 'setNotifySound' },
 ];
 
-export function AlertsTab({ alertThreshold, setAlertThreshold, alertTimerMin, setAlertTimerMin }: Preferences) {
+export function AlertsTab(preferences: Preferences) {
+  const { alertThreshold, setAlertThreshold, alertTimerMin, setAlertTimerMin } = preferences;
   return (
     <>
       <SettingSection title="Usage Alerts">
@@ -47,7 +52,12 @@ export function AlertsTab({ alertThreshold, setAlertThreshold, alertTimerMin, se
       <SettingSection title="Notification Style">
         <div class="checkbox-group">
           {NOTIFICATION_STYLES.map((style) => (
-            <CheckboxOption key={style.label} label={style.label} defaultChecked={style.initiallyChecked} />
+            <CheckboxOption
+              key={style.label}
+              label={style.label}
+              checked={preferences[style.value]}
+              onChange={preferences[style.setter]}
+            />
           ))}
         </div>
       </SettingSection>

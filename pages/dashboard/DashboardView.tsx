@@ -8,13 +8,15 @@ import { formatClockText } from './clockText';
 import { ConcreteNoiseFilter } from './ConcreteNoiseFilter';
 import { computeCountdownTexts, INITIAL_COUNTDOWN_TEXTS } from './countdownTexts';
 import { DashboardHeader } from './DashboardHeader';
-import { useDesktopPreferences, type DesktopBridge } from './desktopPreferences';
+import { shellDesktopBridge, type DesktopBridge } from './desktopBridge';
+import { useDesktopPreferences, type DesktopBridge as DesktopSettingsBridge } from './desktopPreferences';
 import type { StorageAccess } from './persistentSetting';
 import { popOutWidget, type ScreenMetrics } from './popOut';
 import { usePreferences } from './preferences';
 import { SettingsPanel } from './SettingsPanel';
 import { SpheresGrid } from './SpheresGrid';
 import { useAmbientPulse } from './useAmbientPulse';
+import { useDesktopIntegration, useWidgetToggleRequests } from './useDesktopIntegration';
 import type { WindowApiLoader } from './windowApiLoader';
 
 export interface DashboardViewProps {
@@ -23,12 +25,20 @@ export interface DashboardViewProps {
   screen?: () => ScreenMetrics;
   streamDeps?: UsageStreamDeps;
   desktop?: DesktopBridge;
+  desktopSettings?: DesktopSettingsBridge;
 }
 
 const currentScreen = () => window.screen;
 
-export function DashboardView({ windowApi, storage, screen = currentScreen, streamDeps, desktop }: DashboardViewProps) {
-  const preferences = useDesktopPreferences(usePreferences(storage), storage, desktop);
+export function DashboardView({
+  windowApi,
+  storage,
+  screen = currentScreen,
+  streamDeps,
+  desktop = shellDesktopBridge,
+  desktopSettings,
+}: DashboardViewProps) {
+  const preferences = useDesktopPreferences(usePreferences(storage), storage, desktopSettings);
   const [settingsOpen, setSettingsOpen] = useState(false);
   const speed = motionFactor(preferences.animationSpeed);
   useRootMotionFactor(speed);
@@ -55,6 +65,15 @@ export function DashboardView({ windowApi, storage, screen = currentScreen, stre
     [windowApi, screen],
   );
   const closeSettings = useCallback(() => setSettingsOpen(false), []);
+  useWidgetToggleRequests(popOut);
+  useDesktopIntegration({
+    snapshot: snapshot === DASHBOARD_DEFAULT_SNAPSHOT ? null : snapshot,
+    connected,
+    preferences,
+    now: tickTime,
+    bridge: desktop,
+    storage,
+  });
 
   return (
     <div class="pulse-desktop-environment">

@@ -149,20 +149,30 @@ describe('SettingsPanel', () => {
     expect(JSON.stringify({ ...localStorage })).not.toContain('secret');
   });
 
-  it('starts unbound controls afresh at every opening and tab change, but not on a re-render', () => {
-    render(<Harness />);
+  it('keeps the notification style boxes as preferences, across tabs and restarts', () => {
     const boxes = () =>
-      ['macOS system notifications', 'Menu bar icon color change', 'Sound alert'].map((label) => input(label).checked);
-
+      ['Desktop notifications', 'Tray icon color change', 'Sound alert'].map((label) => input(label).checked);
+    const first = render(<Harness />);
     tab('ALERTS');
     expect(boxes()).toEqual([true, true, false]);
     fireEvent.click(input('Sound alert'));
-    fireEvent.click(input('macOS system notifications'));
+    fireEvent.click(input('Desktop notifications'));
     expect(boxes()).toEqual([false, true, true]);
     tab('APPEARANCE');
     tab('ALERTS');
-    expect(boxes()).toEqual([true, true, false]);
+    expect(boxes()).toEqual([false, true, true]);
+    expect(localStorage.getItem('sorvane_notifyDesktop')).toBe('false');
+    expect(localStorage.getItem('sorvane_notifySound')).toBe('true');
+    expect(localStorage.getItem('sorvane_notifyIcon')).toBeNull();
 
+    first.unmount();
+    render(<Harness />);
+    tab('ALERTS');
+    expect(boxes()).toEqual([false, true, true]);
+  });
+
+  it('starts unbound controls afresh at every opening and tab change, but not on a re-render', () => {
+    render(<Harness />);
     tab('GENERAL');
     const interval = screen.getByLabelText('Refresh Interval') as HTMLSelectElement;
     expect(interval.value).toBe('5');

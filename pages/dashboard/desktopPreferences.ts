@@ -90,5 +90,12 @@ export function useDesktopPreferences(
     [desktop],
   );
 
-  return { ...preferences, setLaunchAtLogin, setShowInDock };
+  // A reset goes through the shell too, or the boxes would no longer show what happens.
+  const resetPreferences = useCallback(() => {
+    latest.current.resetPreferences();
+    setLaunchAtLogin(true);
+    setShowInDock(false);
+  }, [setLaunchAtLogin, setShowInDock]);
+
+  return { ...preferences, setLaunchAtLogin, setShowInDock, resetPreferences };
 }

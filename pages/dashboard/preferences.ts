@@ -25,6 +25,12 @@ export interface Preferences {
   setAnimationSpeed: Setter<SliderSetting>;
   /** Every stored preference back to its default, each stored at once like any change. */
   resetPreferences: () => void;
+  notifyDesktop: boolean;
+  setNotifyDesktop: Setter<boolean>;
+  notifyIcon: boolean;
+  setNotifyIcon: Setter<boolean>;
+  notifySound: boolean;
+  setNotifySound: Setter<boolean>;
 }
 
 export const PREFERENCE_KEYS = {
@@ -34,6 +40,9 @@ export const PREFERENCE_KEYS = {
   launchAtLogin: 'sorvane_launchAtLogin',
   showInDock: 'sorvane_showInDock',
   theme: 'sorvane_theme',
+  notifyDesktop: 'sorvane_notifyDesktop',
+  notifyIcon: 'sorvane_notifyIcon',
+  notifySound: 'sorvane_notifySound',
   animationSpeed: ANIMATION_SPEED_KEY,
 } as const;
 
@@ -58,6 +67,9 @@ export function usePreferences(storage?: StorageAccess): Preferences {
     PREFERENCE_KEYS.animationSpeed,
     DEFAULT_ANIMATION_SPEED,
   );
+  const [notifyDesktop, setNotifyDesktop] = bind(PREFERENCE_KEYS.notifyDesktop, true);
+  const [notifyIcon, setNotifyIcon] = bind(PREFERENCE_KEYS.notifyIcon, true);
+  const [notifySound, setNotifySound] = bind(PREFERENCE_KEYS.notifySound, false);
   return {
     resetPreferences: () => resets.forEach((reset) => reset()),
     dataSource,
@@ -74,5 +86,11 @@ export function usePreferences(storage?: StorageAccess): Preferences {
     setTheme,
     animationSpeed,
     setAnimationSpeed,
+    notifyDesktop,
+    setNotifyDesktop,
+    notifyIcon,
+    setNotifyIcon,
+    notifySound,
+    setNotifySound,
   };
 }

@@ -326,8 +326,9 @@ TEST(GeneratedFiles, SvgDrawingsAreWellFormedWithTheirNamedParts) {
 }
 
 TEST(GeneratedFiles, FontsAreWoff2) {
-  for (int weight : {400, 500, 700}) {
-    auto name = "fonts/jetbrains-mono-" + std::to_string(weight) + ".woff2";
+  for (std::string face : {"jetbrains-mono-400", "jetbrains-mono-500", "jetbrains-mono-700", "inter-400", "inter-500",
+                           "inter-600", "inter-700", "inter-800"}) {
+    auto name = "fonts/" + face + ".woff2";
     EXPECT_EQ(read_file(kOut / name).substr(0, 4), "wOF2") << name;
   }
 }

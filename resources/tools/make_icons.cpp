@@ -39,6 +39,19 @@ const IconImage& of_size(const std::vector<IconImage>& images, int size) {
   throw std::logic_error("no icon rendered at " + std::to_string(size) + " px");
 }
 
+// The status icon's variants, named for what the lowest remaining share is.
+struct StatusVariant {
+  const char* name;
+  OrbPalette palette;
+};
+constexpr StatusVariant kStatusVariants[] = {
+    {"neutral", {{0.30, 0.33, 0.38}, {0.72, 0.75, 0.80}, {0.80, 0.82, 0.86}, {0.45, 0.48, 0.54}}},
+    {"good", {{0.02, 0.50, 0.22}, {0.55, 1.0, 0.70}, {0.55, 0.95, 0.65}, {0.06, 0.72, 0.36}}},
+    {"low", {{0.82, 0.45, 0.0}, {1.0, 0.90, 0.50}, {1.0, 0.86, 0.40}, {0.96, 0.62, 0.04}}},
+    {"exhausted", {{0.70, 0.05, 0.05}, {1.0, 0.55, 0.50}, {1.0, 0.50, 0.45}, {0.94, 0.27, 0.27}}},
+};
+constexpr int kStatusIconSize = 64;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,6 +75,20 @@ int main(int argc, char** argv) {
     write_file(out / "icon.ico", build_ico(images));
     // The default window icon, compiled into the shell as raw pixels.
     write_file(out / "32x32.rgba", of_size(images, 32).rgba);
+    // The desktop's icon theme, as installed.
+    for (const IconImage& image : images) {
+      std::string size = std::to_string(image.size);
+      fs::path dir = out / "hicolor" / (size + "x" + size) / "apps";
+      fs::create_directories(dir);
+      write_file(dir / "quenbry.png", image.png);
+    }
+    // The status icon's colours, looked up by name in their own folder.
+    fs::create_directories(out / "status");
+    for (const StatusVariant& variant : kStatusVariants) {
+      auto rgba = render_orb_icon(kStatusIconSize, variant.palette);
+      write_file(out / "status" / (std::string("quenbry-status-") + variant.name + ".png"),
+                 encode_png(rgba, kStatusIconSize, kStatusIconSize));
+    }
   } catch (const std::exception& e) {
     std::cerr << "make_icons: " << e.what() << "\n";
     return 1;

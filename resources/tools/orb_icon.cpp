@@ -32,7 +32,7 @@ constexpr double kLiquidLevel = 0.02;
 double liquid_surface(double x) { return kLiquidLevel + 0.07 * std::sin(3.4 * x + 0.5); }
 
 // The colour of one point of the icon.
-Paint sample(double x, double y) {
+Paint sample(double x, double y, const OrbPalette& p) {
   Paint out;
   double r = std::hypot(x, y);
 
@@ -48,7 +48,8 @@ Paint sample(double x, double y) {
       std::hypot(x, y + ring_mid) <= ring_half || std::hypot(x - end_x, y - end_y) <= ring_half;
   if (on_arc || on_caps) {
     double t = clamp01(angle / sweep);
-    over(out, solid(1.0, mix(0.78, 0.45, t), mix(0.30, 0.0, t), 1));
+    over(out, solid(mix(p.arc_start.r, p.arc_end.r, t), mix(p.arc_start.g, p.arc_end.g, t),
+                    mix(p.arc_start.b, p.arc_end.b, t), 1));
   }
 
   if (r > kSphere) return out;
@@ -61,11 +62,12 @@ Paint sample(double x, double y) {
   double inner = kSphere - 0.035;
   if (r <= inner && y >= liquid_surface(x)) {
     double heat = clamp01(1 - std::hypot(x * 0.9, y - 0.42) / 0.75);
-    Paint hot = solid(mix(0.80, 1.0, heat), mix(0.22, 0.86, heat * heat),
-                      mix(0.0, 0.45, heat * heat * heat), 1);
+    Paint hot = solid(mix(p.deep.r, p.glow.r, heat), mix(p.deep.g, p.glow.g, heat * heat),
+                      mix(p.deep.b, p.glow.b, heat * heat * heat), 1);
     over(out, hot);
     double below_surface = y - liquid_surface(x);
-    if (below_surface < 0.07) over(out, solid(1, 0.85, 0.5, 0.55 * (1 - below_surface / 0.07)));
+    if (below_surface < 0.07)
+      over(out, solid(p.glow.r, p.glow.g, p.glow.b, 0.55 * (1 - below_surface / 0.07)));
   }
 
   // Rim light and a soft reflection of a window on the glass.
@@ -80,7 +82,7 @@ Paint sample(double x, double y) {
 
 }  // namespace
 
-std::vector<std::uint8_t> render_orb_icon(int size) {
+std::vector<std::uint8_t> render_orb_icon(int size, const OrbPalette& palette) {
   // Enough samples per pixel for clean edges at 16 px without slowing the large sizes.
   const int grid = size <= 64 ? 6 : size <= 256 ? 4 : 2;
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(size) * size * 4);
@@ -91,7 +93,7 @@ std::vector<std::uint8_t> render_orb_icon(int size) {
         for (int sx = 0; sx < grid; ++sx) {
           double x = ((px + (sx + 0.5) / grid) / size) * 2 - 1;
           double y = ((py + (sy + 0.5) / grid) / size) * 2 - 1;
-          Paint p = sample(x, y);
+          Paint p = sample(x, y, palette);
           sum = {sum.r + p.r, sum.g + p.g, sum.b + p.b, sum.a + p.a};
         }
       }

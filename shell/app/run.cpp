@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "app/context.h"
+#include "app/desktop_setup.h"
 #include "app/hooks.h"
 #include "backend/backend_paths.h"
 #include "commands/command_router.h"
@@ -82,9 +83,13 @@ int run() {
   std::shared_ptr<AppLauncher> launcher = make_desktop_app_launcher();
   std::shared_ptr<DesktopSettings> desktop = make_xdg_autostart(process_environment, executable_path());
   AppHooks hooks = program_hooks([launcher, desktop](Application& app, const CommandRequest& request) {
-    CommandServices services{app.windows(), app.opener(), *launcher, *desktop};
+    CommandServices services{app.windows(), app.opener(), *launcher, *desktop, desktop_integration(app)};
     return dispatch_command(request, services);
   });
+  hooks.setup = [setup = std::move(hooks.setup)](Application& app) {
+    setup(app);
+    install_desktop_integration(app);
+  };
 
   AppContext context = build_context();
   context.development = development_flags();

@@ -15,8 +15,9 @@ std::vector<Directive> configured_directives() {
       {"default-src", {"'self'"}},
       {"connect-src", {"'self'", kBackendOrigin}},
       {"media-src", {"'self'", kBackendOrigin}},
-      {"style-src", {"'self'", "'unsafe-inline'", kWebFontStyleOrigin}},
-      {"font-src", {"'self'", kWebFontFileOrigin}},
+      // Every font is embedded: nothing on the pages may reach beyond this machine.
+      {"style-src", {"'self'", "'unsafe-inline'"}},
+      {"font-src", {"'self'"}},
   };
 }
 

@@ -7,8 +7,6 @@
 namespace quenbry {
 
 inline constexpr std::string_view kBackendOrigin = "http://127.0.0.1:8000";
-inline constexpr std::string_view kWebFontStyleOrigin = "https://fonts.googleapis.com";
-inline constexpr std::string_view kWebFontFileOrigin = "https://fonts.gstatic.com";
 
 // The configured directives plus script-src with 'self' and the script hashes, as one header value.
 std::string build_content_security_policy(std::span<const std::string_view> script_hashes);

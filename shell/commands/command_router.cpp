@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "commands/open_provider_app.h"
+#include "desktop/desktop_integration.h"
 #include "permissions/permissions.h"
 
 namespace quenbry {
@@ -116,6 +117,16 @@ WindowSettings window_settings(const Args& args) {
 
 using Handler = std::function<CommandReply(const Args&, const CommandRequest&, CommandServices&)>;
 
+// Hands a parsed request to the desktop integration, or answers the parse error.
+template <typename Request>
+CommandReply to_desktop(const std::variant<Request, std::string>& parsed, CommandServices& s,
+                        void (DesktopIntegration::*deliver)(const Request&)) {
+  if (const auto* error = std::get_if<std::string>(&parsed)) return CommandReply::fail(*error);
+  if (s.integration == nullptr) return CommandReply::fail("the desktop integration is not ready");
+  (s.integration->*deliver)(std::get<Request>(parsed));
+  return CommandReply::ok();
+}
+
 struct Route {
   std::string_view command;
   Handler handler;
@@ -186,6 +197,14 @@ const std::vector<Route>& routes() {
       {"desktop:set_show_in_taskbar",
        [](const Args& a, const CommandRequest&, CommandServices& s) {
          return from(s.windows.set_skip_taskbar("main", !a.required_boolean("value")));
+       }},
+      {"status:update",
+       [](const Args&, const CommandRequest& r, CommandServices& s) {
+         return to_desktop(parse_status_update(r.args), s, &DesktopIntegration::show_status);
+       }},
+      {"alert:notify",
+       [](const Args&, const CommandRequest& r, CommandServices& s) {
+         return to_desktop(parse_alert(r.args), s, &DesktopIntegration::alert);
        }},
       {"opener:reveal",
        [](const Args& a, const CommandRequest&, CommandServices& s) {

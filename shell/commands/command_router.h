@@ -10,6 +10,7 @@
 namespace quenbry {
 
 class AppLauncher;
+class DesktopIntegration;
 
 struct CommandRequest {
   std::string label;     // the sending page's window
@@ -23,6 +24,7 @@ struct CommandServices {
   UrlOpener& opener;
   AppLauncher& launcher;
   DesktopSettings& desktop;
+  DesktopIntegration* integration = nullptr;  // none until the application is set up
 };
 
 CommandReply dispatch_command(const CommandRequest& request, CommandServices& services);

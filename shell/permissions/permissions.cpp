@@ -35,6 +35,8 @@ constexpr CommandGrant kCommandGrants[] = {
     {"desktop:get_launch_at_login", Grant::kMainOnly},
     {"desktop:set_launch_at_login", Grant::kMainOnly},
     {"desktop:set_show_in_taskbar", Grant::kMainOnly},
+    {"status:update", Grant::kMainOnly},
+    {"alert:notify", Grant::kMainOnly},
 };
 
 constexpr std::string_view kOpenableUrlPrefixes[] = {"mailto:", "tel:", "http://", "https://"};

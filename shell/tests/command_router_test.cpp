@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop/desktop_integration.h"
 #include "permissions/permissions.h"
 #include "platform/app_launcher.h"
 
@@ -146,6 +147,35 @@ TEST(CommandRouter, DesktopSettingsFromTheDashboard) {
   EXPECT_FALSE(send(s, "main", kOwnPage, "desktop:set_show_in_taskbar", {{"value", false}}).failed());
   EXPECT_EQ(s.calls, (std::vector<std::string>{"get login", "login off", "in-taskbar main",
                                                "skip-taskbar main"}));
+}
+
+struct RecordingDesktop : StatusIcon, Notifier {
+  std::vector<std::string>* calls;
+  explicit RecordingDesktop(std::vector<std::string>* c) : calls(c) {}
+  void show(const StatusView& view) override { calls->push_back("status " + view.title); }
+  void notify(const AlertRequest& alert) override { calls->push_back("alert " + alert.title); }
+};
+
+TEST(CommandRouter, DesktopRequestsComeFromTheDashboardOnly) {
+  std::vector<std::string> calls;
+  DesktopIntegration desktop(std::make_unique<RecordingDesktop>(&calls), std::make_unique<RecordingDesktop>(&calls));
+  RecordingServices s;
+  CommandServices services{s, s, s, s, &desktop};
+  auto send_desktop = [&](const char* label, const char* cmd, json args) {
+    return dispatch_command({label, kOwnPage, cmd, std::move(args)}, services);
+  };
+  const json status = {{"level", "good"}, {"title", "Quenbry"}, {"providers", json::array()}};
+  const json alert = {{"id", "codex:session"}, {"title", "Codex · 5-hour: 8 % left"}, {"body", ""}};
+
+  EXPECT_FALSE(send_desktop("main", "status:update", status).failed());
+  EXPECT_FALSE(send_desktop("main", "alert:notify", alert).failed());
+  EXPECT_TRUE(send_desktop("widget-codex", "status:update", status).failed());
+  EXPECT_TRUE(send_desktop("widget-codex", "alert:notify", alert).failed());
+  EXPECT_TRUE(send_desktop("main", "alert:notify", {{"title", "no id"}}).failed());
+  EXPECT_EQ(calls, (std::vector<std::string>{"status Quenbry", "alert Codex · 5-hour: 8 % left"}));
+
+  // Before the desktop integration exists the request fails instead of vanishing.
+  EXPECT_TRUE(send(s, "main", kOwnPage, "status:update", status).failed());
 }
 
 TEST(CommandRouter, CreateTakesEverySetting) {

@@ -31,11 +31,12 @@ TEST(ContentSecurityPolicy, ConfiguredDirectivesPlusScriptHashes) {
   EXPECT_EQ(d["default-src"], V({"'self'"}));
   EXPECT_EQ(d["connect-src"], V({"'self'", "http://127.0.0.1:8000"}));
   EXPECT_EQ(d["media-src"], V({"'self'", "http://127.0.0.1:8000"}));
-  EXPECT_EQ(d["style-src"], V({"'self'", "'unsafe-inline'", "https://fonts.googleapis.com"}));
-  EXPECT_EQ(d["font-src"], V({"'self'", "https://fonts.gstatic.com"}));
+  EXPECT_EQ(d["style-src"], V({"'self'", "'unsafe-inline'"}));
+  EXPECT_EQ(d["font-src"], V({"'self'"}));
   EXPECT_EQ(d["script-src"], V({"'self'", "'sha256-w'", "'sha256-d'", "'sha256-s'", "'sha256-a'"}));
   EXPECT_EQ(d.size(), 6u);
   EXPECT_EQ(header.find("nonce"), std::string::npos);
+  EXPECT_EQ(header.find("https:"), std::string::npos);
   EXPECT_EQ(header.find(";;"), std::string::npos);
   EXPECT_NE(header.find("; "), std::string::npos);
 }

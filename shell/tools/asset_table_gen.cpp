@@ -147,9 +147,10 @@ void generate(const fs::path& dist, const fs::path& resources, const fs::path& o
   add("/widget.html", dist / "widget.html");
   for (const auto* group : {&pages.scripts, &pages.styles})
     for (const auto& [base, file] : *group) add("/assets/" + file.filename().string(), file);
-  for (const char* weight : {"400", "500", "700"}) {
-    std::string name = std::string("jetbrains-mono-") + weight + ".woff2";
-    add("/fonts/" + name, resources / "fonts" / name);
+  for (const char* name : {"jetbrains-mono-400", "jetbrains-mono-500", "jetbrains-mono-700", "inter-400",
+                           "inter-500", "inter-600", "inter-700", "inter-800"}) {
+    std::string file = std::string(name) + ".woff2";
+    add("/fonts/" + file, resources / "fonts" / file);
   }
   for (const char* name : {"liquid-loop.mp4", "liquid-poster.png", "icons.svg", "favicon.svg"})
     add(std::string("/") + name, resources / name);

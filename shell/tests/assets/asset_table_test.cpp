@@ -21,7 +21,7 @@ std::string text_of(std::string_view key) {
   return {b.begin(), b.end()};
 }
 
-TEST(AssetTable, HoldsTheFifteenFilesUnderTheirPaths) {
+TEST(AssetTable, HoldsThePagesFontsAndMediaUnderTheirPaths) {
   std::set<std::string> fixed, generated;
   for (const auto& asset : embedded_assets()) {
     std::string path(asset.path);
@@ -33,6 +33,9 @@ TEST(AssetTable, HoldsTheFifteenFilesUnderTheirPaths) {
   }
   EXPECT_EQ(fixed, (std::set<std::string>{"/index.html", "/widget.html", "/fonts/jetbrains-mono-400.woff2",
                                           "/fonts/jetbrains-mono-500.woff2", "/fonts/jetbrains-mono-700.woff2",
+                                          "/fonts/inter-400.woff2", "/fonts/inter-500.woff2",
+                                          "/fonts/inter-600.woff2", "/fonts/inter-700.woff2",
+                                          "/fonts/inter-800.woff2",
                                           "/liquid-loop.mp4", "/liquid-poster.png", "/icons.svg",
                                           "/favicon.svg"}));
   std::set<std::string> bases;

@@ -82,10 +82,10 @@ function appEnvironment(display, home, backendEnv, extra) {
   };
 }
 
-async function startDemoServer(scope, home) {
+async function startDemoServer(scope, home, config = binaries.demoConfig) {
   await ensurePortFree(BACKEND_PORT);
   const env = { ...process.env, ...home.env };
-  const server = await scope.spawn('sorvane-server', binaries.server, [binaries.demoConfig], { env });
+  const server = await scope.spawn('sorvane-server', binaries.server, [config], { env });
   await waitFor(`sorvane-server on 127.0.0.1:${BACKEND_PORT}`, async () => {
     if (server.child.exitCode !== null) throw new Error(`sorvane-server exited: ${server.output()}`);
     const response = await fetch(`http://127.0.0.1:${BACKEND_PORT}/api/stream`, { signal: AbortSignal.timeout(2_000) });
@@ -142,10 +142,13 @@ function waitForMainWindow(x11, pid) {
 }
 
 // Options: `backend`: 'fake' (a recorded stand-in), 'demo' (the real sorvane-server on port 8000,
-// started here) or 'none'; `desktop`: one from openDesktop() to run on instead of a new one;
+// started here, with `serverConfig` or the demo configuration) or 'none'; `desktop`: one from
+// openDesktop() to run on instead of a new one; `env`: more of the app's environment;
 // `prepareHome`: fills the private home before the app starts; `gtkSettings`: lines of the private
 // home's GTK 3 settings.ini (e.g. 'gtk-enable-animations=false').
-export function openApp({ backend = 'fake', desktop: sharedDesktop = null, prepareHome = null, gtkSettings = [] } = {}) {
+export function openApp({
+  backend = 'fake', desktop: sharedDesktop = null, serverConfig, env: extraEnv = {}, prepareHome = null, gtkSettings = [],
+} = {}) {
   return building(async (scope) => {
     const home = await makeHome(scope);
     if (gtkSettings.length) {
@@ -159,9 +162,9 @@ export function openApp({ backend = 'fake', desktop: sharedDesktop = null, prepa
       fake = await writeFakeInterpreter(home.dir);
       backendEnv = fake.env;
     }
-    const server = backend === 'demo' ? await startDemoServer(scope, home) : null;
+    const server = backend === 'demo' ? await startDemoServer(scope, home, serverConfig) : null;
     const desktop = sharedDesktop ?? await startDesktop(scope);
-    const env = appEnvironment(desktop.display, home, backendEnv, { QUENBRY_AUTOMATION: '1' });
+    const env = appEnvironment(desktop.display, home, backendEnv, { QUENBRY_AUTOMATION: '1', ...extraEnv });
     const { driver, baseUrl } = await startDriver(scope, env);
     const session = await newSession(baseUrl, {
       alwaysMatch: { 'webkitgtk:browserOptions': { binary: binaries.quenbry, args: [] } },

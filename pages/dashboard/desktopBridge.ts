@@ -1,0 +1,21 @@
+// The dashboard's requests to the shell for the desktop: the status icon and notifications.
+import { invoke } from '../common/shell';
+import type { ProviderKey } from '../common/providers';
+import type { Alert } from './alertRules';
+import type { StatusSummary } from './statusSummary';
+
+export interface DesktopBridge {
+  updateStatus(summary: StatusSummary): Promise<unknown>;
+  /** `desktop` shows a notification, `sound` plays the theme's alert sound; both may be off. */
+  notify(alert: Alert, how: { desktop: boolean; sound: boolean }): Promise<unknown>;
+}
+
+export const shellDesktopBridge: DesktopBridge = {
+  updateStatus: (summary) => invoke('status:update', { ...summary }),
+  notify: (alert, { desktop, sound }) =>
+    invoke('alert:notify', { id: alert.id, title: alert.title, body: alert.body, desktop, sound }),
+};
+
+/** The event the shell dispatches on the dashboard's window when its status menu toggles a widget. */
+export const TOGGLE_WIDGET_EVENT = 'quenbry:toggle-widget';
+export type ToggleWidgetDetail = { provider: ProviderKey };

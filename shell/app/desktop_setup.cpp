@@ -1,0 +1,53 @@
+#include "app/desktop_setup.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "app/hooks.h"
+#include "desktop/desktop_platform.h"
+#include "desktop/desktop_resources.h"
+#include "desktop/desktop_integration.h"
+
+namespace quenbry {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The shell's own widget toggle: the dashboard page owns the pop-out rule, so it is asked.
+std::string toggle_widget_script(const std::string& provider) {
+  return "window.dispatchEvent(new CustomEvent('quenbry:toggle-widget', {detail: {provider: '" + provider + "'}}));";
+}
+
+}  // namespace
+
+void install_desktop_integration(Application& app) {
+  std::error_code error;
+  const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+  auto resources = find_desktop_resources(executable, QUENBRY_RESOURCES_OUT, [](const fs::path& p) {
+    std::error_code ignored;
+    return fs::exists(p, ignored);
+  });
+
+  std::unique_ptr<StatusIcon> icon;
+  if (resources) {
+    StatusMenuActions actions{
+        [&app] { show_dashboard(app); },
+        // Providers come from the menu's own fixed table, never from a page.
+        [&app](const std::string& provider) { (void)app.run_page_script("main", toggle_widget_script(provider)); },
+        [&app] { app.request_exit(); },
+    };
+    icon = make_status_icon(resources->status_icon_dir, std::move(actions));
+  } else {
+    std::fprintf(stderr, "quenbry: no status icons found beside %s; running without a status icon\n",
+                 executable.c_str());
+  }
+  auto notifier = make_notifier(app, resources ? resources->app_icon : fs::path(),
+                                std::string("app.") + kShowDashboardAction);
+  app.state().manage(std::make_shared<DesktopIntegration>(std::move(icon), std::move(notifier)));
+}
+
+DesktopIntegration* desktop_integration(Application& app) { return app.state().try_get<DesktopIntegration>(); }
+
+}  // namespace quenbry

@@ -1,0 +1,40 @@
+#pragma once
+// What the dashboard asks of the desktop, read from untrusted command arguments: the status
+// icon's state and an alert to show or sound.
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace quenbry {
+
+enum class StatusLevel { kNeutral, kGood, kLow, kExhausted };
+
+struct ProviderLine {
+  std::string provider;  // a provider key
+  std::string line;
+};
+
+struct StatusView {
+  StatusLevel level = StatusLevel::kNeutral;
+  std::string title;
+  std::vector<ProviderLine> providers;
+};
+
+struct AlertRequest {
+  std::string id;
+  std::string title;
+  std::string body;
+  bool desktop = true;
+  bool sound = false;
+};
+
+// The value, or the error string the page receives.
+std::variant<StatusView, std::string> parse_status_update(const nlohmann::json& args);
+std::variant<AlertRequest, std::string> parse_alert(const nlohmann::json& args);
+
+// The icon of each level, as generated under resources/icons/status.
+std::string_view status_icon_name(StatusLevel level);
+
+}  // namespace quenbry
