@@ -211,6 +211,10 @@ describe('SettingsPanel', () => {
       sorvane_launchAtLogin: 'false',
       sorvane_showInDock: 'true',
       sorvane_theme: '"light"',
+      sorvane_animationSpeed: '150',
+      sorvane_notifyDesktop: 'false',
+      sorvane_notifyIcon: 'false',
+      sorvane_notifySound: 'true',
     };
     const openGeneral = () => {
       for (const [key, value] of Object.entries(changed)) localStorage.setItem(key, value);
@@ -234,6 +238,10 @@ describe('SettingsPanel', () => {
         sorvane_launchAtLogin: 'true',
         sorvane_showInDock: 'false',
         sorvane_theme: '"dark"',
+        sorvane_animationSpeed: '100',
+        sorvane_notifyDesktop: 'true',
+        sorvane_notifyIcon: 'true',
+        sorvane_notifySound: 'false',
       });
       // The panel shows the defaults at once, without a restart.
       fireEvent.click(screen.getByText('open settings'));
