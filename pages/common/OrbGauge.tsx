@@ -1,5 +1,6 @@
 // One provider's orb: glass sphere, liquid video, rings, countdowns and captions.
 import { useCallback, useRef } from 'preact/hooks';
+import { LIQUID_VIDEO_URL } from './backendAddress';
 import { OrbCaptions } from './OrbCaptions';
 import {
   isOrbCritical,
@@ -14,7 +15,6 @@ import { PopOutIcon } from './PopOutIcon';
 import { useStillLiquid } from './liquidStill';
 import { useLiquidPlayback } from './useLiquidPlayback';
 
-export const LIQUID_VIDEO_URL = 'http://127.0.0.1:8000/liquid-loop.mp4?v=3';
 const POP_OUT_TOOLTIP = 'Pop out as desktop widget';
 
 export interface OrbGaugeProps {

@@ -1,7 +1,8 @@
 import { act, render } from '@testing-library/preact';
 import { FakeEventSource } from './fakeEventSource';
 import { DASHBOARD_DEFAULT_SNAPSHOT, type UsageSnapshot } from './snapshot';
-import { STREAM_URL, useUsageStream, UsageStreamClient, type StreamForm, type UsageStream } from './useUsageStream';
+import { STREAM_URL } from './backendAddress';
+import { useUsageStream, UsageStreamClient, type StreamForm, type UsageStream } from './useUsageStream';
 
 const snap = (used: number): UsageSnapshot => ({
   claude: { rate_limit_pct: used, rate_limit_pct_secondary: used },

@@ -1,8 +1,8 @@
 // The page's connection to the backend's event stream and the snapshot it keeps.
 import { useEffect, useRef, useState } from 'preact/hooks';
+import { STREAM_URL } from './backendAddress';
 import { isDrawableSnapshot, type UsageSnapshot } from './snapshot';
 
-export const STREAM_URL = 'http://127.0.0.1:8000/api/stream';
 export const RECONNECT_DELAY_MS = 3000;
 /** Failed attempts in a row after which the stream counts as down: the first retry failed too. */
 export const DOWN_AFTER_FAILURES = 2;
