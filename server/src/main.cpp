@@ -30,11 +30,11 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path config_path = argv[argc - 1];
   auto loaded = sorvane::load_config(config_path);
-  if (auto* error = std::get_if<sorvane::ConfigError>(&loaded)) {
-    log.error("configuration " + config_path.string() + ": " + error->message);
+  if (!loaded) {
+    log.error("configuration " + config_path.string() + ": " + loaded.error());
     return kUsageError;
   }
-  const auto& config = std::get<sorvane::ServerConfig>(loaded);
+  const auto& config = loaded.value();
   for (const auto& warning : config.warnings) log.warn("configuration " + config_path.string() + ": " + warning);
   if (probe) return sorvane::run_probe(config, environment);
   return sorvane::run_server(config, environment, log);

@@ -7,8 +7,8 @@ namespace {
 
 ServerConfig parse_ok(const std::string& text) {
   auto parsed = parse_config(text, "/etc/sorvane");
-  if (auto* error = std::get_if<ConfigError>(&parsed)) ADD_FAILURE() << error->message;
-  return std::get<ServerConfig>(parsed);
+  if (!parsed) ADD_FAILURE() << parsed.error();
+  return parsed.value();
 }
 
 TEST(Config, DefaultsAndPathsRelativeToTheConfigFolder) {
@@ -57,8 +57,8 @@ class ConfigErrors : public ::testing::TestWithParam<BadConfig> {};
 
 TEST_P(ConfigErrors, AreOneClearLine) {
   auto parsed = parse_config(GetParam().text, "/etc/sorvane");
-  ASSERT_TRUE(std::holds_alternative<ConfigError>(parsed)) << GetParam().text;
-  const std::string message = std::get<ConfigError>(parsed).message;
+  ASSERT_FALSE(parsed.ok()) << GetParam().text;
+  const std::string message = parsed.error();
   EXPECT_NE(message.find(GetParam().message_part), std::string::npos) << message;
   EXPECT_EQ(message.find('\n'), std::string::npos);
 }
@@ -110,7 +110,7 @@ TEST(Config, LoopbackAddressesForTheUsageEndpoint) {
   for (const char* base : {"http://127.0.0.1:9", "http://localhost:8080/prefix", "http://[::1]:9", "https://x.example"}) {
     auto parsed = parse_config(std::string(R"({"sources": [{"type": "claude", "api_base": ")") + base + "\"}]}",
                                "/etc/sorvane");
-    EXPECT_TRUE(std::holds_alternative<ServerConfig>(parsed)) << base;
+    EXPECT_TRUE(parsed.ok()) << base;
   }
 }
 

@@ -49,8 +49,8 @@ TEST(SnapshotFile, HostileFilesAreRefusedWithAReason) {
   };
   for (const auto& [text, reason] : cases) {
     auto parsed = parse_snapshot_file(text);
-    ASSERT_TRUE(std::holds_alternative<SnapshotFileError>(parsed)) << text.substr(0, 80);
-    EXPECT_EQ(std::get<SnapshotFileError>(parsed).reason, reason);
+    ASSERT_FALSE(parsed.ok()) << text.substr(0, 80);
+    EXPECT_EQ(parsed.error(), reason);
   }
 }
 
@@ -61,8 +61,8 @@ TEST(SnapshotFile, SharesOutsideTheirRangeAreClampedAndNoted) {
     "antigravity": {"rate_limit_pct": 100, "rate_limit_pct_secondary": 0}})";
   std::vector<std::string> notes;
   auto parsed = parse_snapshot_file(text, &notes);
-  ASSERT_TRUE(std::holds_alternative<json>(parsed));
-  const json& snapshot = std::get<json>(parsed);
+  ASSERT_TRUE(parsed.ok());
+  const json& snapshot = parsed.value();
   EXPECT_EQ(snapshot["claude"]["rate_limit_pct"], 0);
   EXPECT_EQ(snapshot["claude"]["rate_limit_pct_secondary"], 100);
   EXPECT_EQ(snapshot["codex"]["rate_limit_pct"], 100);

@@ -85,8 +85,8 @@ TEST(SnapshotFile, AcceptsASnapshotOrTheThreeRecords) {
   ])";
   for (const char* text : {as_object, as_list}) {
     auto parsed = parse_snapshot_file(text);
-    ASSERT_TRUE(std::holds_alternative<json>(parsed)) << std::get<SnapshotFileError>(parsed).reason;
-    const json& snapshot = std::get<json>(parsed);
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    const json& snapshot = parsed.value();
     EXPECT_EQ(snapshot["claude"]["resetsAt"], "2025-06-01T12:00:00Z");
     EXPECT_EQ(snapshot["claude"]["resetsAt_secondary"], "");  // completed
     EXPECT_EQ(snapshot["claude"]["provider"], "Claude");
@@ -119,8 +119,8 @@ TEST(SnapshotFile, SaysWhyAFileCannotBeUsed) {
   };
   for (const auto& [text, reason] : cases) {
     auto parsed = parse_snapshot_file(text);
-    ASSERT_TRUE(std::holds_alternative<SnapshotFileError>(parsed)) << text;
-    EXPECT_EQ(std::get<SnapshotFileError>(parsed).reason, reason);
+    ASSERT_FALSE(parsed.ok()) << text;
+    EXPECT_EQ(parsed.error(), reason);
   }
 }
 

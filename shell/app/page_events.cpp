@@ -12,8 +12,8 @@ std::string page_event_script(const std::string& name, const nlohmann::json& det
          " }));";
 }
 
-WindowError dispatch_page_event(Application& app, const std::string& label, const std::string& name,
-                                const nlohmann::json& detail) {
+Result<void> dispatch_page_event(Application& app, const std::string& label,
+                                 const std::string& name, const nlohmann::json& detail) {
   return app.run_page_script(label, page_event_script(name, detail));
 }
 

@@ -11,7 +11,7 @@ namespace quenbry {
 // `window.dispatchEvent(new CustomEvent(name, { detail }))`, with both values as JSON literals.
 std::string page_event_script(const std::string& name, const nlohmann::json& detail);
 
-WindowError dispatch_page_event(Application& app, const std::string& label, const std::string& name,
-                                const nlohmann::json& detail = nullptr);
+Result<void> dispatch_page_event(Application& app, const std::string& label,
+                                 const std::string& name, const nlohmann::json& detail = nullptr);
 
 }  // namespace quenbry

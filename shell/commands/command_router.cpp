@@ -91,8 +91,8 @@ bool is_valid_page(std::string_view page) {
   return colon == std::string_view::npos || (first_delimiter != std::string_view::npos && first_delimiter < colon);
 }
 
-CommandReply from(WindowError error) {
-  return error ? CommandReply::fail(*error) : CommandReply::ok();
+CommandReply from(const Result<void>& done) {
+  return done ? CommandReply::ok() : CommandReply::fail(done.error());
 }
 
 WindowSettings window_settings(const Args& args) {

@@ -15,7 +15,7 @@ class DesktopSettings {
  public:
   virtual ~DesktopSettings() = default;
   virtual LaunchAtLogin launch_at_login() = 0;
-  virtual WindowError set_launch_at_login(bool enabled) = 0;
+  virtual Result<void> set_launch_at_login(bool enabled) = 0;
 };
 
 }  // namespace quenbry

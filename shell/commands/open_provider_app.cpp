@@ -43,8 +43,8 @@ CommandReply open_provider_app(const nlohmann::json& args, AppLauncher& launcher
   if (entry == nullptr) return CommandReply::fail("unknown provider: " + provider);
 
   const std::string app_name(entry->app_name);
-  if (std::optional<std::string> error = launcher.launch(app_name, std::string(entry->web_app))) {
-    return CommandReply::fail("failed to open " + app_name + ": " + *error);
+  if (auto launched = launcher.launch(app_name, std::string(entry->web_app)); !launched) {
+    return CommandReply::fail("failed to open " + app_name + ": " + launched.error());
   }
   return CommandReply::ok();
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "native/result.h"
+
 namespace quenbry {
 
 struct WindowSettings {
@@ -21,29 +23,30 @@ struct WindowSettings {
   std::optional<int> x, y;
 };
 
-using WindowError = std::optional<std::string>;  // nullopt: done
+using support::fail;
+using support::Result;
 
 class WindowService {
  public:
   virtual ~WindowService() = default;
-  virtual WindowError create(const WindowSettings& settings) = 0;
+  virtual Result<void> create(const WindowSettings& settings) = 0;
   virtual std::vector<std::string> labels() = 0;  // hidden windows included
-  virtual WindowError show(const std::string& label) = 0;
-  virtual WindowError focus(const std::string& label) = 0;
-  virtual WindowError hide(const std::string& label) = 0;
-  virtual WindowError close(const std::string& label) = 0;  // `main` hides
-  virtual WindowError start_dragging(const std::string& label) = 0;
-  virtual WindowError toggle_maximize(const std::string& label) = 0;
-  virtual WindowError set_always_on_top(const std::string& label, bool value) = 0;
-  virtual WindowError set_position(const std::string& label, int x, int y) = 0;
-  virtual WindowError set_skip_taskbar(const std::string& label, bool value) = 0;
+  virtual Result<void> show(const std::string& label) = 0;
+  virtual Result<void> focus(const std::string& label) = 0;
+  virtual Result<void> hide(const std::string& label) = 0;
+  virtual Result<void> close(const std::string& label) = 0;  // `main` hides
+  virtual Result<void> start_dragging(const std::string& label) = 0;
+  virtual Result<void> toggle_maximize(const std::string& label) = 0;
+  virtual Result<void> set_always_on_top(const std::string& label, bool value) = 0;
+  virtual Result<void> set_position(const std::string& label, int x, int y) = 0;
+  virtual Result<void> set_skip_taskbar(const std::string& label, bool value) = 0;
 };
 
 class UrlOpener {
  public:
   virtual ~UrlOpener() = default;
-  virtual WindowError open_url(const std::string& url) = 0;
-  virtual WindowError reveal(const std::string& path) = 0;
+  virtual Result<void> open_url(const std::string& url) = 0;
+  virtual Result<void> reveal(const std::string& path) = 0;
 };
 
 }  // namespace quenbry

@@ -23,13 +23,13 @@ bool is_plain(char c) {
 std::string error_text(int error) { return std::strerror(error); }
 
 // Written beside the entry and renamed over it, so a crash never leaves half an entry.
-std::optional<std::string> replace_file(const std::string& path, const std::string& text) {
+Result<void> replace_file(const std::string& path, const std::string& text) {
   const std::string folder = fs::path(path).parent_path().string();
   if (g_mkdir_with_parents(folder.c_str(), 0700) != 0)
-    return "cannot create " + folder + ": " + error_text(errno);
+    return fail("cannot create " + folder + ": " + error_text(errno));
   std::string temporary = path + ".XXXXXX";
   int fd = g_mkstemp_full(temporary.data(), O_WRONLY | O_CLOEXEC, 0644);
-  if (fd < 0) return "cannot write in " + folder + ": " + error_text(errno);
+  if (fd < 0) return fail("cannot write in " + folder + ": " + error_text(errno));
   std::size_t written = 0;
   while (written < text.size()) {
     ssize_t n = ::write(fd, text.data() + written, text.size() - written);
@@ -43,9 +43,9 @@ std::optional<std::string> replace_file(const std::string& path, const std::stri
   if (!complete || ::rename(temporary.c_str(), path.c_str()) != 0) {
     const int error = complete ? errno : write_error;
     ::unlink(temporary.c_str());
-    return "cannot write " + path + ": " + error_text(error);
+    return fail("cannot write " + path + ": " + error_text(error));
   }
-  return std::nullopt;
+  return {};
 }
 
 class XdgAutostart final : public DesktopSettings {
@@ -58,12 +58,12 @@ class XdgAutostart final : public DesktopSettings {
     return {path_exists(autostart_entry_path(environment_)), !is_build_folder(dir)};
   }
 
-  WindowError set_launch_at_login(bool enabled) override {
+  Result<void> set_launch_at_login(bool enabled) override {
     const std::string path = autostart_entry_path(environment_);
     if (enabled) return replace_file(path, autostart_entry_text(executable_));
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-      return "cannot remove " + path + ": " + error_text(errno);
-    return std::nullopt;
+      return fail("cannot remove " + path + ": " + error_text(errno));
+    return {};
   }
 
  private:

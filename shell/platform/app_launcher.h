@@ -1,8 +1,9 @@
 #pragma once
 // Opening an installed desktop application by its name, the way `open -a NAME` does.
 #include <memory>
-#include <optional>
 #include <string>
+
+#include "native/result.h"
 
 namespace quenbry {
 
@@ -11,9 +12,9 @@ class AppLauncher {
   virtual ~AppLauncher() = default;
   // Starts the application named `name` without waiting. Without such an application, says so on
   // stderr the way `open -a` would and opens `web_fallback` in the default browser instead.
-  // nullopt: started (or fallen back); otherwise the system's error text.
-  virtual std::optional<std::string> launch(const std::string& name,
-                                            const std::string& web_fallback) = 0;
+  // Started (or fallen back), or the system's error text.
+  virtual support::Result<void> launch(const std::string& name,
+                                       const std::string& web_fallback) = 0;
 };
 
 std::unique_ptr<AppLauncher> make_desktop_app_launcher();

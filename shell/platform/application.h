@@ -59,7 +59,7 @@ class Application {
   // The label of the window that has the keyboard focus, if one of ours does.
   virtual std::optional<std::string> focused_window() = 0;
   // Runs `script` in the page of window `label`, not waiting for its result.
-  virtual WindowError run_page_script(const std::string& label, const std::string& script) = 0;
+  virtual Result<void> run_page_script(const std::string& label, const std::string& script) = 0;
 };
 
 // Builds the application (opens the display, registers the scheme and the channel).

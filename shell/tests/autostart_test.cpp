@@ -64,17 +64,17 @@ TEST_F(AutostartFiles, TheEntryExistsExactlyWhileEnabled) {
   auto settings = make_xdg_autostart(env, "/usr/bin/quenbry");
 
   EXPECT_FALSE(settings->launch_at_login().enabled);
-  EXPECT_EQ(settings->set_launch_at_login(false), std::nullopt);  // nothing to remove is fine
-  ASSERT_EQ(settings->set_launch_at_login(true), std::nullopt);
+  EXPECT_TRUE(settings->set_launch_at_login(false).ok());  // nothing to remove is fine
+  ASSERT_TRUE(settings->set_launch_at_login(true).ok());
   EXPECT_TRUE(settings->launch_at_login().enabled);
   std::ifstream in(entry);
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_EQ(text.str(), autostart_entry_text("/usr/bin/quenbry"));
-  ASSERT_EQ(settings->set_launch_at_login(true), std::nullopt);  // written again, not doubled
+  ASSERT_TRUE(settings->set_launch_at_login(true).ok());  // written again, not doubled
   EXPECT_EQ(std::distance(fs::directory_iterator(entry.parent_path()), fs::directory_iterator()), 1);
 
-  EXPECT_EQ(settings->set_launch_at_login(false), std::nullopt);
+  EXPECT_TRUE(settings->set_launch_at_login(false).ok());
   EXPECT_FALSE(fs::exists(entry));
   EXPECT_FALSE(settings->launch_at_login().enabled);
 }
@@ -83,8 +83,8 @@ TEST_F(AutostartFiles, ReportsWhatCannotBeWrittenAndWhereItRuns) {
   std::ofstream(root_ / "file") << "";
   auto blocked = make_xdg_autostart(environment({{"XDG_CONFIG_HOME", root_ / "file"}}), "/usr/bin/quenbry");
   const auto error = blocked->set_launch_at_login(true);
-  ASSERT_TRUE(error.has_value());
-  EXPECT_NE(error->find("cannot create"), std::string::npos) << *error;
+  ASSERT_FALSE(error.ok());
+  EXPECT_NE(error.error().find("cannot create"), std::string::npos) << error.error();
   EXPECT_FALSE(blocked->launch_at_login().enabled);
 
   fs::create_directories(root_ / "build");

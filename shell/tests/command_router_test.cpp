@@ -19,49 +19,49 @@ class RecordingServices : public WindowService, public UrlOpener, public AppLaun
   std::optional<WindowSettings> created;
   std::vector<std::string> open_labels{"main"};
 
-  WindowError create(const WindowSettings& s) override {
+  Result<void> create(const WindowSettings& s) override {
     calls.push_back("create " + s.label);
     created = s;
-    return std::nullopt;
+    return {};
   }
   std::vector<std::string> labels() override {
     calls.push_back("list");
     return open_labels;
   }
-  WindowError show(const std::string& l) override { return record("show", l); }
-  WindowError focus(const std::string& l) override { return record("focus", l); }
-  WindowError hide(const std::string& l) override { return record("hide", l); }
-  WindowError close(const std::string& l) override { return record("close", l); }
-  WindowError start_dragging(const std::string& l) override { return record("drag", l); }
-  WindowError toggle_maximize(const std::string& l) override { return record("maximize", l); }
-  WindowError set_always_on_top(const std::string& l, bool v) override {
+  Result<void> show(const std::string& l) override { return record("show", l); }
+  Result<void> focus(const std::string& l) override { return record("focus", l); }
+  Result<void> hide(const std::string& l) override { return record("hide", l); }
+  Result<void> close(const std::string& l) override { return record("close", l); }
+  Result<void> start_dragging(const std::string& l) override { return record("drag", l); }
+  Result<void> toggle_maximize(const std::string& l) override { return record("maximize", l); }
+  Result<void> set_always_on_top(const std::string& l, bool v) override {
     return record(v ? "above" : "not-above", l);
   }
-  WindowError set_position(const std::string& l, int x, int y) override {
+  Result<void> set_position(const std::string& l, int x, int y) override {
     return record("move " + std::to_string(x) + "," + std::to_string(y), l);
   }
-  WindowError open_url(const std::string& url) override { return record("open", url); }
-  WindowError reveal(const std::string& path) override { return record("reveal", path); }
-  std::optional<std::string> launch(const std::string& name, const std::string&) override {
+  Result<void> open_url(const std::string& url) override { return record("open", url); }
+  Result<void> reveal(const std::string& path) override { return record("reveal", path); }
+  Result<void> launch(const std::string& name, const std::string&) override {
     calls.push_back("launch " + name);
-    return std::nullopt;
+    return {};
   }
-  WindowError set_skip_taskbar(const std::string& l, bool v) override {
+  Result<void> set_skip_taskbar(const std::string& l, bool v) override {
     return record(v ? "skip-taskbar" : "in-taskbar", l);
   }
   LaunchAtLogin launch_at_login() override {
     calls.push_back("get login");
     return {true, false};
   }
-  WindowError set_launch_at_login(bool v) override {
+  Result<void> set_launch_at_login(bool v) override {
     calls.push_back(v ? "login on" : "login off");
-    return std::nullopt;
+    return {};
   }
 
  private:
-  WindowError record(const std::string& what, const std::string& target) {
+  Result<void> record(const std::string& what, const std::string& target) {
     calls.push_back(what + " " + target);
-    return std::nullopt;
+    return {};
   }
 };
 

@@ -22,30 +22,30 @@ class FakeApplication final : public Application, public WindowService, public U
   void request_exit() override { ++exit_requests; }
   void add_action(const std::string&, std::function<void()>) override {}
   void set_accelerators(const std::string&, const std::vector<std::string>&) override {}
-  std::optional<std::string> focused_window() override { return std::nullopt; }
-  WindowError run_page_script(const std::string&, const std::string&) override { return std::nullopt; }
+  std::optional<std::string> focused_window() override { return {}; }
+  Result<void> run_page_script(const std::string&, const std::string&) override { return {}; }
 
-  WindowError create(const WindowSettings& s) override {
+  Result<void> create(const WindowSettings& s) override {
     open.push_back(s.label);
     return record("create " + s.label + " " + s.page);
   }
   std::vector<std::string> labels() override { return open; }
-  WindowError show(const std::string& l) override { return record("show " + l); }
-  WindowError focus(const std::string& l) override { return record("focus " + l); }
-  WindowError hide(const std::string& l) override { return record("hide " + l); }
-  WindowError close(const std::string& l) override { return record("close " + l); }
-  WindowError start_dragging(const std::string&) override { return std::nullopt; }
-  WindowError toggle_maximize(const std::string&) override { return std::nullopt; }
-  WindowError set_always_on_top(const std::string&, bool) override { return std::nullopt; }
-  WindowError set_position(const std::string&, int, int) override { return std::nullopt; }
-  WindowError set_skip_taskbar(const std::string&, bool) override { return std::nullopt; }
-  WindowError open_url(const std::string&) override { return std::nullopt; }
-  WindowError reveal(const std::string&) override { return std::nullopt; }
+  Result<void> show(const std::string& l) override { return record("show " + l); }
+  Result<void> focus(const std::string& l) override { return record("focus " + l); }
+  Result<void> hide(const std::string& l) override { return record("hide " + l); }
+  Result<void> close(const std::string& l) override { return record("close " + l); }
+  Result<void> start_dragging(const std::string&) override { return {}; }
+  Result<void> toggle_maximize(const std::string&) override { return {}; }
+  Result<void> set_always_on_top(const std::string&, bool) override { return {}; }
+  Result<void> set_position(const std::string&, int, int) override { return {}; }
+  Result<void> set_skip_taskbar(const std::string&, bool) override { return {}; }
+  Result<void> open_url(const std::string&) override { return {}; }
+  Result<void> reveal(const std::string&) override { return {}; }
 
  private:
-  WindowError record(std::string call) {
+  Result<void> record(std::string call) {
     calls.push_back(std::move(call));
-    return std::nullopt;
+    return {};
   }
   StateRegistry state_;
 };

@@ -16,9 +16,10 @@ class RecordingLauncher : public AppLauncher {
   explicit RecordingLauncher(std::optional<std::string> error = std::nullopt)
       : error_(std::move(error)) {}
 
-  std::optional<std::string> launch(const std::string& name, const std::string& web_fallback) override {
+  support::Result<void> launch(const std::string& name, const std::string& web_fallback) override {
     launched.push_back(name + " " + web_fallback);
-    return error_;
+    if (error_) return support::fail(*error_);
+    return {};
   }
 
   std::vector<std::string> launched;

@@ -22,7 +22,7 @@ ProbeResult probe(const SourceConfig& source, const UserEnvironment& environment
     case SourceKind::file: {
       const auto text = read_regular_file(source.path, kMaxSnapshotFileBytes);
       const auto* content = std::get_if<std::string>(&text);
-      const bool usable = content && std::holds_alternative<nlohmann::json>(parse_snapshot_file(*content));
+      const bool usable = content && parse_snapshot_file(*content).ok();
       result = {source.kind, usable, usable ? source.path.string() : "no usable " + source.path.string()};
       break;
     }

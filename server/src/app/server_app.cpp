@@ -30,8 +30,8 @@ int run_server(const ServerConfig& config, const UserEnvironment& environment, L
   model.set_listener([&http](const std::string& snapshot) { http.publish_snapshot(snapshot); });
 
   auto bound = http.listen();
-  if (auto* problem = std::get_if<std::string>(&bound)) {
-    log.error(*problem);
+  if (!bound) {
+    log.error(bound.error());
     return 1;
   }
   // Sources that know their figures at once publish them now, so that the
@@ -44,7 +44,7 @@ int run_server(const ServerConfig& config, const UserEnvironment& environment, L
   for (auto& source : sources) source->start();
   model.flush();
 
-  const auto port = std::get<std::uint16_t>(bound);
+  const auto port = bound.value();
   // Tests and scripts read the bound port from this line (the config may ask for port 0).
   std::printf("listening on http://127.0.0.1:%u\n", port);
   std::fflush(stdout);

@@ -31,7 +31,7 @@ constexpr std::array<KindName, 5> kKindNames{{
     {SourceKind::antigravity, "antigravity"},
 }};
 
-// Thrown only inside this file and turned into a ConfigError at its edge.
+// Thrown only inside this file and turned into a failed Result at its edge.
 struct Invalid {
   std::string message;
 };
@@ -211,29 +211,28 @@ std::string_view source_kind_name(SourceKind kind) {
   return "?";
 }
 
-std::variant<ServerConfig, ConfigError> parse_config(std::string_view text,
-                                                     const std::filesystem::path& config_dir) {
+Result<ServerConfig> parse_config(std::string_view text, const std::filesystem::path& config_dir) {
   // Some editors start UTF-8 files with a byte-order mark; JSON has no room for one.
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   const bool marked = text.substr(0, kByteOrderMark.size()) == kByteOrderMark;
   if (marked) text.remove_prefix(kByteOrderMark.size());
   if (json_nesting_depth(text, kMaxJsonDepth) > kMaxJsonDepth)
-    return ConfigError{"nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"};
+    return fail("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
   const json root = parse_json(text);
-  if (root.is_discarded()) return ConfigError{"not valid JSON"};
+  if (root.is_discarded()) return fail("not valid JSON");
   try {
     ServerConfig config = parse(root, config_dir);
     if (marked) config.warnings.push_back("the file starts with a byte-order mark; it was ignored");
     return config;
   } catch (const Invalid& invalid) {
     // Every part quoted from the file was made single-line where it was quoted.
-    return ConfigError{single_line(invalid.message)};
+    return fail(single_line(invalid.message));
   }
 }
 
-std::variant<ServerConfig, ConfigError> load_config(const std::filesystem::path& file) {
+Result<ServerConfig> load_config(const std::filesystem::path& file) {
   auto text = read_regular_file(file, kMaxConfigBytes);
-  if (auto* error = std::get_if<FileReadError>(&text)) return ConfigError{error->message};
+  if (auto* error = std::get_if<FileReadError>(&text)) return fail(error->message);
   std::error_code ignored;
   const auto absolute = std::filesystem::absolute(file, ignored).lexically_normal();
   return parse_config(std::get<std::string>(text), absolute.parent_path());

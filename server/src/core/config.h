@@ -8,7 +8,12 @@
 #include <variant>
 #include <vector>
 
+#include "native/result.h"
+
 namespace sorvane {
+
+using support::fail;
+using support::Result;
 
 inline constexpr std::string_view kShellOrigin = "quenbry://localhost";
 
@@ -33,14 +38,10 @@ struct ServerConfig {
   std::vector<std::string> warnings;
 };
 
-struct ConfigError {
-  std::string message;
-};
-
-// Relative paths in the file are taken from config_dir, the file's own folder.
-std::variant<ServerConfig, ConfigError> parse_config(std::string_view text,
-                                                     const std::filesystem::path& config_dir);
-std::variant<ServerConfig, ConfigError> load_config(const std::filesystem::path& file);
+// The configuration, or one clear line on what is wrong with it. Relative paths in
+// the file are taken from config_dir, the file's own folder.
+Result<ServerConfig> parse_config(std::string_view text, const std::filesystem::path& config_dir);
+Result<ServerConfig> load_config(const std::filesystem::path& file);
 
 // The largest configuration file read; anything bigger is not one.
 inline constexpr std::size_t kMaxConfigBytes = 1024 * 1024;

@@ -34,11 +34,11 @@ ConnectionListener::~ConnectionListener() {
   if (socket_) g_socket_close(socket_.get(), nullptr);
 }
 
-std::variant<std::uint16_t, std::string> ConnectionListener::listen(std::uint16_t port) {
+Result<std::uint16_t> ConnectionListener::listen(std::uint16_t port) {
   const std::string where = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": ";
   GError* raw_error = nullptr;
   socket_.reset(g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, &raw_error));
-  if (!socket_) return where + error_ptr(raw_error)->message;
+  if (!socket_) return fail(where + error_ptr(raw_error)->message);
   gobject_ptr<GInetAddress> loopback(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
   gobject_ptr<GSocketAddress> address(g_inet_socket_address_new(loopback.get(), port));
   // A burst of connects (many pages reconnecting at once) waits in the kernel's queue.
@@ -47,7 +47,7 @@ std::variant<std::uint16_t, std::string> ConnectionListener::listen(std::uint16_
       !g_socket_listen(socket_.get(), &raw_error)) {
     error_ptr error(raw_error);
     socket_.reset();
-    return where + error->message;
+    return fail(where + error->message);
   }
   g_socket_set_blocking(socket_.get(), FALSE);
   gobject_ptr<GSocketAddress> bound(g_socket_get_local_address(socket_.get(), nullptr));

@@ -15,12 +15,15 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <variant>
 
 #include "core/gobject_ptr.h"
 #include "core/main_loop_timer.h"
+#include "native/result.h"
 
 namespace sorvane {
+
+using support::fail;
+using support::Result;
 
 class Logger;
 
@@ -40,7 +43,7 @@ class ConnectionListener {
   ~ConnectionListener();
 
   // Binds 127.0.0.1 only; answers the bound port or why it could not.
-  std::variant<std::uint16_t, std::string> listen(std::uint16_t port);
+  Result<std::uint16_t> listen(std::uint16_t port);
   // The socket of the connection whose peer is at `remote` (libsoup names the
   // peer of a request, not its socket, for connections it did not accept itself).
   GSocket* socket_of(GSocketAddress* remote) const;

@@ -65,7 +65,7 @@ HttpServer::~HttpServer() {
   soup_server_disconnect(server_.get());
 }
 
-std::variant<std::uint16_t, std::string> HttpServer::listen() { return listener_.listen(config_.port); }
+Result<std::uint16_t> HttpServer::listen() { return listener_.listen(config_.port); }
 
 bool HttpServer::serve_connection(GSocketConnection* connection) {
   GSocket* socket = g_socket_connection_get_socket(connection);

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string>
-#include <variant>
 
 #include "core/config.h"
 #include "core/gobject_ptr.h"
@@ -31,7 +30,7 @@ class HttpServer {
   ~HttpServer();
 
   // Binds 127.0.0.1 only; answers the bound port or why it could not.
-  std::variant<std::uint16_t, std::string> listen();
+  Result<std::uint16_t> listen();
   // New clients start from this snapshot; open streams receive it now.
   void publish_snapshot(const std::string& snapshot_json);
 

@@ -9,16 +9,16 @@
 namespace sorvane {
 namespace {
 
-std::variant<nlohmann::json, SnapshotFileError> records_by_key(const nlohmann::json& document) {
+Result<nlohmann::json> records_by_key(const nlohmann::json& document) {
   if (document.is_object()) return document;
-  if (!document.is_array()) return SnapshotFileError{"not a JSON object or list"};
+  if (!document.is_array()) return fail("not a JSON object or list");
   nlohmann::json keyed = nlohmann::json::object();
   for (const auto& record : document) {
     const auto field = record.is_object() ? record.find("provider") : record.end();
     const auto provider = field != record.end() && field->is_string()
                               ? provider_from_name(field->get_ref<const std::string&>())
                               : std::nullopt;
-    if (!provider) return SnapshotFileError{"a record without a known \"provider\""};
+    if (!provider) return fail("a record without a known \"provider\"");
     keyed[std::string(info(*provider).key)] = record;
   }
   return keyed;
@@ -58,21 +58,20 @@ void clamp_shares(const std::string& key, nlohmann::json& record, std::vector<st
 
 }  // namespace
 
-std::variant<nlohmann::json, SnapshotFileError> parse_snapshot_file(std::string_view text,
-                                                                    std::vector<std::string>* notes) {
+Result<nlohmann::json> parse_snapshot_file(std::string_view text, std::vector<std::string>* notes) {
   if (json_nesting_depth(text, kMaxJsonDepth) > kMaxJsonDepth)
-    return SnapshotFileError{"nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"};
+    return fail("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
   nlohmann::json document = parse_json(text);
-  if (document.is_discarded()) return SnapshotFileError{"not valid JSON"};
+  if (document.is_discarded()) return fail("not valid JSON");
   auto keyed = records_by_key(document);
-  if (auto* error = std::get_if<SnapshotFileError>(&keyed)) return *error;
-  const auto& records = std::get<nlohmann::json>(keyed);
+  if (!keyed) return fail(keyed.error());
+  const auto& records = keyed.value();
 
   nlohmann::json snapshot = nlohmann::json::object();
   for (const auto& meta : kProviders) {
     const std::string key(meta.key);
-    if (!records.contains(key)) return SnapshotFileError{"no \"" + key + "\" record"};
-    if (auto problem = check_record(meta, records[key])) return SnapshotFileError{*problem};
+    if (!records.contains(key)) return fail("no \"" + key + "\" record");
+    if (auto problem = check_record(meta, records[key])) return fail(*problem);
     nlohmann::json record = default_record(meta.provider);
     // The file's own values win; "available" stays absent unless the file sets it.
     record.update(records[key]);

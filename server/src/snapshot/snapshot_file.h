@@ -4,20 +4,20 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
+
+#include "native/result.h"
 
 namespace sorvane {
 
-struct SnapshotFileError {
-  std::string reason;
-};
+using support::fail;
+using support::Result;
 
-// On success the snapshot holds all three records, each completed with the
-// fields the pages read that the file left out. Shares outside 0..100 are
-// clamped, each with a line in `notes` when given.
-std::variant<nlohmann::json, SnapshotFileError> parse_snapshot_file(std::string_view text,
-                                                                    std::vector<std::string>* notes = nullptr);
+// The snapshot, or why the file is unusable. On success it holds all three records, each completed
+// with the fields the pages read that the file left out. Shares outside 0..100 are clamped, each
+// with a line in `notes` when given.
+Result<nlohmann::json> parse_snapshot_file(std::string_view text,
+                                           std::vector<std::string>* notes = nullptr);
 
 // The largest snapshot file read; the pages never need a fraction of it.
 inline constexpr std::size_t kMaxSnapshotFileBytes = 8 * 1024 * 1024;

@@ -88,8 +88,8 @@ void FileSource::reload() {
   }
   std::vector<std::string> notes;
   auto parsed = parse_snapshot_file(std::get<std::string>(text), &notes);
-  if (auto* problem = std::get_if<SnapshotFileError>(&parsed)) {
-    report(problem->reason);
+  if (!parsed) {
+    report(parsed.error());
     return;
   }
   if (!last_problem_.empty()) log_.info("snapshot file " + path_.string() + ": usable again");
@@ -99,7 +99,7 @@ void FileSource::reload() {
   for (const auto& note : notes) clamped += (clamped.empty() ? "" : "; ") + note;
   if (!clamped.empty() && clamped != last_clamped_) log_.warn("snapshot file " + path_.string() + ": " + clamped);
   last_clamped_ = std::move(clamped);
-  auto& snapshot = std::get<nlohmann::json>(parsed);
+  auto& snapshot = parsed.value();
   const Instant written = modified_at(path_).value_or(to_instant(Clock::now()));
   for (const auto& meta : kProviders) {
     nlohmann::json& record = snapshot[std::string(meta.key)];

@@ -31,7 +31,7 @@ GAppInfo* find_by_name(GList* apps, const std::string& name) {
 
 class DesktopAppLauncher final : public AppLauncher {
  public:
-  std::optional<std::string> launch(const std::string& name, const std::string& web_fallback) override {
+  support::Result<void> launch(const std::string& name, const std::string& web_fallback) override {
     AppInfoList apps(g_app_info_get_all());
     GAppInfo* app = find_by_name(apps.get(), name);
     if (app == nullptr) {
@@ -45,15 +45,15 @@ class DesktopAppLauncher final : public AppLauncher {
         std::cerr << "Cannot open " << web_fallback << ": "
                   << (error ? error->message : "unknown error") << std::endl;
       }
-      return std::nullopt;
+      return {};
     }
     // GIO double-forks the child, so nothing is left to reap and no main loop is needed.
     GError* raw_error = nullptr;
     if (!g_app_info_launch(app, nullptr, nullptr, &raw_error)) {
       ErrorPtr error(raw_error);
-      return std::string(error ? error->message : "unknown error");
+      return support::fail(error ? error->message : "unknown error");
     }
-    return std::nullopt;
+    return {};
   }
 };
 

@@ -195,12 +195,12 @@ std::optional<std::string> GtkShell::focused_window() {
   return std::nullopt;
 }
 
-WindowError GtkShell::run_page_script(const std::string& label, const std::string& script) {
+Result<void> GtkShell::run_page_script(const std::string& label, const std::string& script) {
   ShellWindow* w = find(label);
-  if (!w) return "window not found: " + label;
+  if (!w) return fail("window not found: " + label);
   webkit_web_view_evaluate_javascript(w->view, script.c_str(), static_cast<gssize>(script.size()),
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
-  return std::nullopt;
+  return {};
 }
 
 ShellWindow* GtkShell::find(const std::string& label) {
@@ -288,14 +288,15 @@ ShellWindow& GtkShell::open_window(const WindowSettings& s, const MainWindowConf
   return w;
 }
 
-WindowError GtkShell::create(const WindowSettings& settings) {
-  if (find(settings.label)) return "a window with label `" + settings.label + "` already exists";
+Result<void> GtkShell::create(const WindowSettings& settings) {
+  if (find(settings.label))
+    return fail("a window with label `" + settings.label + "` already exists");
   try {
     open_window(settings, nullptr);
   } catch (const std::exception& e) {
-    return std::string("failed to create window: ") + e.what();
+    return fail(std::string("failed to create window: ") + e.what());
   }
-  return std::nullopt;
+  return {};
 }
 
 std::vector<std::string> GtkShell::labels() {
@@ -308,31 +309,31 @@ namespace {
 std::string no_window(const std::string& label) { return "window not found: " + label; }
 }  // namespace
 
-WindowError GtkShell::show(const std::string& label) {
+Result<void> GtkShell::show(const std::string& label) {
   ShellWindow* w = find(label);
-  if (!w) return no_window(label);
+  if (!w) return fail(no_window(label));
   gtk_widget_show(GTK_WIDGET(w->window));
-  return std::nullopt;
+  return {};
 }
 
-WindowError GtkShell::focus(const std::string& label) {
+Result<void> GtkShell::focus(const std::string& label) {
   ShellWindow* w = find(label);
-  if (!w) return no_window(label);
+  if (!w) return fail(no_window(label));
   gtk_window_present_with_time(w->window, server_time(w->window));
   gtk_widget_grab_focus(GTK_WIDGET(w->view));
-  return std::nullopt;
+  return {};
 }
 
-WindowError GtkShell::hide(const std::string& label) {
+Result<void> GtkShell::hide(const std::string& label) {
   ShellWindow* w = find(label);
-  if (!w) return no_window(label);
+  if (!w) return fail(no_window(label));
   gtk_widget_hide(GTK_WIDGET(w->window));
-  return std::nullopt;
+  return {};
 }
 
-WindowError GtkShell::close(const std::string& label) {
+Result<void> GtkShell::close(const std::string& label) {
   ShellWindow* w = find(label);
-  if (!w) return no_window(label);
+  if (!w) return fail(no_window(label));
   // Later, so that a page closing its own window gets its answer first.
   g_idle_add(
       [](gpointer data) -> gboolean {
@@ -343,52 +344,52 @@ WindowError GtkShell::close(const std::string& label) {
         return G_SOURCE_REMOVE;
       },
       new std::pair<GtkShell*, std::string>(this, label));
-  return std::nullopt;
+  return {};
 }
 
-WindowError GtkShell::start_dragging(const std::string& label) {
+Result<void> GtkShell::start_dragging(const std::string& label) {
   ShellWindow* w = find(label);
-  if (!w) return no_window(label);
+  if (!w) return fail(no_window(label));
   GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(w->window)));
   GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-  if (!pointer) return std::string("no pointer device");
+  if (!pointer) return fail(std::string("no pointer device"));
   gint x = 0, y = 0;
   gdk_device_get_position(pointer, nullptr, &x, &y);
   gtk_window_begin_move_drag(w->window, 1, x, y, GDK_CURRENT_TIME);
-  return std::nullopt;
+  return {};
 }
 
-WindowError GtkShell::toggle_maximize(const std::string& label) {
+Result<void> GtkShell::toggle_maximize(const std::string& label) {
   ShellWindow* w = find(label);
-  if (!w) return no_window(label);
+  if (!w) return fail(no_window(label));
   if (gtk_window_is_maximized(w->window)) {
     gtk_window_unmaximize(w->window);
   } else {
     gtk_window_maximize(w->window);
   }
-  return std::nullopt;
+  return {};
 }
 
-WindowError GtkShell::set_always_on_top(const std::string& label, bool value) {
+Result<void> GtkShell::set_always_on_top(const std::string& label, bool value) {
   ShellWindow* w = find(label);
-  if (!w) return no_window(label);
+  if (!w) return fail(no_window(label));
   gtk_window_set_keep_above(w->window, value);
-  return std::nullopt;
+  return {};
 }
 
-WindowError GtkShell::set_position(const std::string& label, int x, int y) {
+Result<void> GtkShell::set_position(const std::string& label, int x, int y) {
   ShellWindow* w = find(label);
-  if (!w) return no_window(label);
+  if (!w) return fail(no_window(label));
   gtk_window_move(w->window, x, y);
-  return std::nullopt;
+  return {};
 }
 
-WindowError GtkShell::set_skip_taskbar(const std::string& label, bool value) {
+Result<void> GtkShell::set_skip_taskbar(const std::string& label, bool value) {
   ShellWindow* w = find(label);
-  if (!w) return no_window(label);
+  if (!w) return fail(no_window(label));
   gtk_window_set_skip_taskbar_hint(w->window, value);
   gtk_window_set_skip_pager_hint(w->window, value);
-  return std::nullopt;
+  return {};
 }
 
 WebKitWebView* GtkShell::process_host_view() {

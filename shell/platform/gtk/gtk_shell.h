@@ -28,8 +28,8 @@ struct ShellWindow {
 
 class GtkUrlOpener final : public UrlOpener {
  public:
-  WindowError open_url(const std::string& url) override;
-  WindowError reveal(const std::string& path) override;
+  Result<void> open_url(const std::string& url) override;
+  Result<void> reveal(const std::string& path) override;
 };
 
 class GtkShell final : public Application, public WindowService {
@@ -46,19 +46,19 @@ class GtkShell final : public Application, public WindowService {
   void set_accelerators(const std::string& action,
                         const std::vector<std::string>& accelerators) override;
   std::optional<std::string> focused_window() override;
-  WindowError run_page_script(const std::string& label, const std::string& script) override;
+  Result<void> run_page_script(const std::string& label, const std::string& script) override;
 
-  WindowError create(const WindowSettings& settings) override;
+  Result<void> create(const WindowSettings& settings) override;
   std::vector<std::string> labels() override;
-  WindowError show(const std::string& label) override;
-  WindowError focus(const std::string& label) override;
-  WindowError hide(const std::string& label) override;
-  WindowError close(const std::string& label) override;
-  WindowError start_dragging(const std::string& label) override;
-  WindowError toggle_maximize(const std::string& label) override;
-  WindowError set_always_on_top(const std::string& label, bool value) override;
-  WindowError set_position(const std::string& label, int x, int y) override;
-  WindowError set_skip_taskbar(const std::string& label, bool value) override;
+  Result<void> show(const std::string& label) override;
+  Result<void> focus(const std::string& label) override;
+  Result<void> hide(const std::string& label) override;
+  Result<void> close(const std::string& label) override;
+  Result<void> start_dragging(const std::string& label) override;
+  Result<void> toggle_maximize(const std::string& label) override;
+  Result<void> set_always_on_top(const std::string& label, bool value) override;
+  Result<void> set_position(const std::string& label, int x, int y) override;
+  Result<void> set_skip_taskbar(const std::string& label, bool value) override;
 
   // The GLib application object, for platform code that needs it (notifications, menus).
   GApplication* g_application() const { return G_APPLICATION(app_.get()); }

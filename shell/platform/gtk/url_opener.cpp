@@ -5,22 +5,22 @@
 
 namespace quenbry::gtk {
 
-WindowError GtkUrlOpener::open_url(const std::string& url) {
+Result<void> GtkUrlOpener::open_url(const std::string& url) {
   GError* raw = nullptr;
-  if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &raw)) return std::nullopt;
+  if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &raw)) return {};
   GErrorPtr error(raw);
-  return std::string("failed to open url: ") + error->message;
+  return fail(std::string("failed to open url: ") + error->message);
 }
 
-WindowError GtkUrlOpener::reveal(const std::string& path) {
+Result<void> GtkUrlOpener::reveal(const std::string& path) {
   GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
   GObjectPtr<GFile> folder(g_file_get_parent(file.get()));
-  if (!folder) return std::string("failed to reveal path: no parent folder");
+  if (!folder) return fail("failed to reveal path: no parent folder");
   GCharPtr uri(g_file_get_uri(folder.get()));
   GError* raw = nullptr;
-  if (g_app_info_launch_default_for_uri(uri.get(), nullptr, &raw)) return std::nullopt;
+  if (g_app_info_launch_default_for_uri(uri.get(), nullptr, &raw)) return {};
   GErrorPtr error(raw);
-  return std::string("failed to reveal path: ") + error->message;
+  return fail(std::string("failed to reveal path: ") + error->message);
 }
 
 }  // namespace quenbry::gtk

@@ -68,7 +68,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   bool by_user = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
                  type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
   if (by_user && webkit_navigation_action_is_user_gesture(action) && is_openable_outside(target))
-    window->shell->opener().open_url(std::string(target));
+    (void)window->shell->opener().open_url(std::string(target));
   return TRUE;
 }
 
