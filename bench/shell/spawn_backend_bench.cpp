@@ -1,5 +1,6 @@
 // What starting the backend adds to the shell's start-up: resolving both paths, testing them
-// and launching the child, until spawn_backend returns (it never waits for the child).
+// and launching the child, until spawn_backend returns (it never waits for the child; the run
+// loop's watch on it is left out here).
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,9 +12,18 @@
 #include <string>
 
 #include "app/state_registry.h"
+#include "backend/child_launch.h"
 #include "backend/supervisor.h"
 
 namespace {
+
+class NoChildEvents final : public quenbry::ChildEvents {
+ public:
+  Clock::time_point now() override { return Clock::now(); }
+  void watch_child(pid_t, std::function<void(int)>) override {}
+  unsigned start_timer(std::chrono::milliseconds, std::function<void()>) override { return 0; }
+  void cancel_timer(unsigned) override {}
+};
 
 struct FakeBackend {
   std::filesystem::path dir;
@@ -42,10 +52,11 @@ void SpawnBackend(benchmark::State& state, bool present) {
         if (std::string(name) == "HOME") return backend.dir.string();
         return std::nullopt;
       },
-      backend.dir.string(), out, err};
+      backend.dir.string(), "", out, err};
+  auto events = std::make_shared<NoChildEvents>();
   for (auto _ : state) {
     quenbry::StateRegistry registry;
-    quenbry::spawn_backend(registry, context);
+    quenbry::spawn_backend(registry, context, events, quenbry::launch_child);
     state.PauseTiming();
     while (waitpid(-1, nullptr, WNOHANG) > 0 || (present && waitpid(-1, nullptr, 0) > 0)) {
     }

@@ -7,7 +7,8 @@ import { formatClockText } from './clockText';
 import { ConcreteNoiseFilter } from './ConcreteNoiseFilter';
 import { computeCountdownTexts, INITIAL_COUNTDOWN_TEXTS } from './countdownTexts';
 import { DashboardHeader } from './DashboardHeader';
-import { shellDesktopBridge, type DesktopBridge } from './desktopBridge';
+import { shellAlertsBridge, type AlertsBridge } from './alertsBridge';
+import { useDesktopPreferences, type DesktopBridge } from './desktopPreferences';
 import type { StorageAccess } from './persistentSetting';
 import { popOutWidget, type ScreenMetrics } from './popOut';
 import { usePreferences } from './preferences';
@@ -23,6 +24,7 @@ export interface DashboardViewProps {
   screen?: () => ScreenMetrics;
   streamDeps?: UsageStreamDeps;
   desktop?: DesktopBridge;
+  alertsBridge?: AlertsBridge;
 }
 
 const currentScreen = () => window.screen;
@@ -32,9 +34,10 @@ export function DashboardView({
   storage,
   screen = currentScreen,
   streamDeps,
-  desktop = shellDesktopBridge,
+  desktop,
+  alertsBridge = shellAlertsBridge,
 }: DashboardViewProps) {
-  const preferences = usePreferences(storage);
+  const preferences = useDesktopPreferences(usePreferences(storage), storage, desktop);
   const [settingsOpen, setSettingsOpen] = useState(false);
 
   // Start order at mount: ambient pulse, then the stream, then the ticker.
@@ -61,7 +64,7 @@ export function DashboardView({
     connected,
     preferences,
     now,
-    bridge: desktop,
+    bridge: alertsBridge,
     storage,
   });
 

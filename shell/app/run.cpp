@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,7 +14,9 @@
 #include "app/context.h"
 #include "app/desktop_setup.h"
 #include "app/hooks.h"
+#include "backend/backend_paths.h"
 #include "commands/command_router.h"
+#include "desktop/autostart.h"
 #include "platform/app_launcher.h"
 #include "platform/application.h"
 
@@ -68,12 +71,19 @@ DevelopmentFlags development_flags() {
   return {env_flag("QUENBRY_AUTOMATION"), env_flag("QUENBRY_DEVTOOLS"), env_flag("QUENBRY_CONSOLE")};
 }
 
+std::string executable_path() {
+  std::error_code error;
+  const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : path.string();
+}
+
 }  // namespace
 
 int run() {
   std::shared_ptr<AppLauncher> launcher = make_desktop_app_launcher();
-  AppHooks hooks = program_hooks([launcher](Application& app, const CommandRequest& request) {
-    CommandServices services{app.windows(), app.opener(), *launcher, desktop_integration(app)};
+  std::shared_ptr<DesktopSettings> desktop = make_xdg_autostart(process_environment, executable_path());
+  AppHooks hooks = program_hooks([launcher, desktop](Application& app, const CommandRequest& request) {
+    CommandServices services{app.windows(), app.opener(), *launcher, *desktop, desktop_integration(app)};
     return dispatch_command(request, services);
   });
   hooks.setup = [setup = std::move(hooks.setup)](Application& app) {

@@ -1,5 +1,7 @@
 #include "backend/backend_paths.h"
 
+#include "backend/user_backend.h"
+
 #include <glib.h>
 #include <sys/stat.h>
 
@@ -14,20 +16,9 @@ struct CandidateRule {
   const char* fallback_suffix;
 };
 
-constexpr const char* kDataFolderSuffix = "/Library/Application Support/Sorvane";
 constexpr CandidateRule kInterpreterRule{"SORVANE_PYTHON", "/venv/bin/python",
                                          "/../../server/venv/bin/python"};
 constexpr CandidateRule kScriptRule{"SORVANE_SERVER", "/server.py", "/../../server/server.py"};
-
-// Values that are not valid UTF-8 count as unset.
-std::optional<std::string> unicode_variable(const EnvironmentLookup& environment,
-                                            const char* name) {
-  std::optional<std::string> value = environment(name);
-  if (value && !g_utf8_validate(value->data(), static_cast<gssize>(value->size()), nullptr)) {
-    return std::nullopt;
-  }
-  return value;
-}
 
 PathCandidates candidates_for(const CandidateRule& rule, const std::string& data_folder,
                               const std::string& source_dir) {
@@ -41,6 +32,18 @@ std::string resolve(const EnvironmentLookup& environment, const PathCandidates& 
 
 }  // namespace
 
+std::optional<std::string> override_value(const EnvironmentLookup& environment, const char* name) {
+  std::optional<std::string> value = environment(name);
+  if (value && !g_utf8_validate(value->data(), static_cast<gssize>(value->size()), nullptr)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::string backend_data_folder(const EnvironmentLookup& environment) {
+  return user_data_home(environment) + "/Sorvane";
+}
+
 std::optional<std::string> process_environment(const char* name) {
   const char* value = std::getenv(name);
   return value ? std::optional<std::string>(value) : std::nullopt;
@@ -48,16 +51,15 @@ std::optional<std::string> process_environment(const char* name) {
 
 BackendCandidates backend_candidates(const EnvironmentLookup& environment,
                                      const std::string& source_dir) {
-  const std::string data_folder =
-      unicode_variable(environment, "HOME").value_or("") + kDataFolderSuffix;
+  const std::string data_folder = backend_data_folder(environment);
   return {candidates_for(kInterpreterRule, data_folder, source_dir),
           candidates_for(kScriptRule, data_folder, source_dir)};
 }
 
 std::string resolve_backend_path(const EnvironmentLookup& environment, const char* variable,
                                  const std::string& primary, const std::string& fallback) {
-  if (std::optional<std::string> override_value = unicode_variable(environment, variable)) {
-    return *override_value;
+  if (std::optional<std::string> value = override_value(environment, variable)) {
+    return *value;
   }
   return path_exists(primary) ? primary : fallback;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Where the backend's interpreter and script are looked for: an override, the per-user data
-// folder, then a development fallback beside the shell's sources.
+// folder ($XDG_DATA_HOME/Sorvane), then a development fallback beside the shell's sources.
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,6 +11,12 @@ namespace quenbry {
 using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
 
 std::optional<std::string> process_environment(const char* name);
+
+// An override's value; one that is not valid UTF-8 counts as unset.
+std::optional<std::string> override_value(const EnvironmentLookup& environment, const char* name);
+
+// $XDG_DATA_HOME/Sorvane, by default ~/.local/share/Sorvane.
+std::string backend_data_folder(const EnvironmentLookup& environment);
 
 struct PathCandidates {
   const char* variable;  // the override

@@ -1,5 +1,5 @@
 #pragma once
-// The backend child as shared application state: set once at start, read by the exit hook.
+// The running backend child as the supervisor records it.
 #include <sys/types.h>
 
 #include <mutex>
@@ -7,8 +7,8 @@
 
 namespace quenbry {
 
-// Holds only the child's pid: no pipes are opened, and dropping the record neither signals
-// nor waits for the child.
+// Holds only the child's pid, present from the launch until the child is reaped: a reaped pid
+// may belong to another process and is never signalled. No pipes are opened.
 struct BackendProcess {
   std::mutex mutex;
   std::optional<pid_t> child;

@@ -1,13 +1,16 @@
 #include "backend/supervisor.h"
 
 #include <signal.h>
+#include <sys/wait.h>
 
+#include <cstring>
+#include <filesystem>
 #include <iostream>
-#include <memory>
 #include <mutex>
-#include <variant>
 
-#include "backend/detached_launch.h"
+#include "backend/child_launch.h"
+#include "backend/restart_backoff.h"
+#include "backend/user_backend.h"
 
 namespace quenbry {
 namespace {
@@ -22,49 +25,146 @@ void report_started(std::ostream& out, pid_t pid) {
   out << "Started Sorvane backend (pid " << pid << ")\n" << std::flush;
 }
 
-void report_failed(std::ostream& err, const std::error_code& error) {
-  err << "Failed to start Sorvane backend: " << error.message() << '\n' << std::flush;
+void report_failed(std::ostream& err, const std::string& why) {
+  err << "Failed to start Sorvane backend: " << why << '\n' << std::flush;
+}
+
+std::string describe_wait_status(int wait_status) {
+  if (WIFEXITED(wait_status)) return "exit status " + std::to_string(WEXITSTATUS(wait_status));
+  if (WIFSIGNALED(wait_status)) {
+    const int sig = WTERMSIG(wait_status);
+    const char* name = strsignal(sig);
+    return "signal " + std::to_string(sig) + (name ? std::string(" (") + name + ")" : "");
+  }
+  return "wait status " + std::to_string(wait_status);
+}
+
+std::optional<LaunchPlan> plan_bundled(const SupervisorContext& context, const std::string& server) {
+  const std::string config = user_config_path(context.environment);
+  std::string text;
+  try {
+    text = user_config_text(builtin_backend_config(), first_existing(video_candidates(server)));
+  } catch (const std::exception& e) {
+    report_failed(context.err, e.what());
+    return std::nullopt;
+  }
+  if (auto error = write_file_once(config, text)) {
+    report_failed(context.err, *error);
+    return std::nullopt;
+  }
+  return LaunchPlan{server, config};
 }
 
 }  // namespace
 
-std::optional<pid_t> start_backend(const SupervisorContext& context) {
+std::optional<LaunchPlan> plan_backend(const SupervisorContext& context) {
+  const BackendCandidates candidates = backend_candidates(context.environment, context.source_dir);
   const BackendPaths paths = resolve_backend_paths(context.environment, context.source_dir);
   // The script is not looked at when the interpreter is missing.
-  if (!path_exists(paths.interpreter) || !path_exists(paths.script)) {
-    report_not_found(context.err, paths);
-    return std::nullopt;
+  if (path_exists(paths.interpreter) && path_exists(paths.script))
+    return LaunchPlan{paths.interpreter, paths.script};
+  const bool overridden = override_value(context.environment, candidates.interpreter.variable) ||
+                          override_value(context.environment, candidates.script.variable);
+  if (!overridden && !context.executable_dir.empty()) {
+    if (auto server = first_existing(bundled_server_candidates(context.executable_dir)))
+      return plan_bundled(context, *server);
   }
-  const auto launched = launch_detached(paths.interpreter, paths.script);
-  if (const auto* error = std::get_if<std::error_code>(&launched)) {
-    report_failed(context.err, *error);
-    return std::nullopt;
-  }
-  const pid_t pid = std::get<pid_t>(launched);
-  report_started(context.out, pid);
-  return pid;
+  report_not_found(context.err, paths);
+  return std::nullopt;
 }
 
-void spawn_backend(StateRegistry& state, const SupervisorContext& context) {
-  if (state.try_get<BackendProcess>() != nullptr) return;
-  auto process = std::make_shared<BackendProcess>();
-  process->child = start_backend(context);
-  state.manage(std::move(process));
+BackendSupervisor::BackendSupervisor(std::optional<LaunchPlan> plan,
+                                     std::shared_ptr<ChildEvents> events, std::ostream& out,
+                                     std::ostream& err, ChildLauncher launcher)
+    : plan_(std::move(plan)), events_(std::move(events)), out_(out), err_(err),
+      launcher_(std::move(launcher)) {}
+
+BackendSupervisor::~BackendSupervisor() {
+  if (restart_timer_) events_->cancel_timer(*restart_timer_);
+}
+
+void BackendSupervisor::start() {
+  if (plan_ && !stopped_ && !child()) launch();
+}
+
+void BackendSupervisor::launch() {
+  const auto launched = launcher_(plan_->program, plan_->argument);
+  if (const auto* error = std::get_if<std::error_code>(&launched)) {
+    report_failed(err_, error->message());
+    return;
+  }
+  const pid_t pid = std::get<pid_t>(launched);
+  {
+    std::lock_guard lock(process_.mutex);
+    process_.child = pid;
+  }
+  started_at_ = events_->now();
+  report_started(out_, pid);
+  events_->watch_child(pid, [this, pid](int wait_status) { on_exit(pid, wait_status); });
+}
+
+void BackendSupervisor::on_exit(pid_t pid, int wait_status) {
+  {
+    // Reaped: the pid may now go to any other process and must never be signalled again.
+    std::lock_guard lock(process_.mutex);
+    if (process_.child == pid) process_.child.reset();
+  }
+  if (stopped_) return;
+  const auto ran = events_->now() - started_at_;
+  if (ran >= kSteadyRun) restarts_in_a_row_ = 0;
+  const std::string how = describe_wait_status(wait_status);
+  schedule_restart("Sorvane backend (pid " + std::to_string(pid) + ") exited " +
+                   (ran < kQuickExit ? "at once " : "") + "with " + how);
+}
+
+void BackendSupervisor::schedule_restart(std::string_view why) {
+  const std::chrono::seconds delay = restart_delay(restarts_in_a_row_++);
+  err_ << why << "; restarting it in " << delay.count() << " s\n" << std::flush;
+  restart_timer_ = events_->start_timer(delay, [this] {
+    restart_timer_.reset();
+    if (stopped_) return;
+    launch();
+    // A refused start is retried like an ended one.
+    if (!child()) schedule_restart("Sorvane backend did not start");
+  });
+}
+
+void BackendSupervisor::stop() {
+  stopped_ = true;
+  if (restart_timer_) {
+    events_->cancel_timer(*restart_timer_);
+    restart_timer_.reset();
+  }
+  std::lock_guard lock(process_.mutex);
+  // A pid of 0 or below would signal a whole group, never a single child.
+  if (process_.child && *process_.child > 0) ::kill(*process_.child, SIGKILL);
+}
+
+std::optional<pid_t> BackendSupervisor::child() {
+  std::lock_guard lock(process_.mutex);
+  return process_.child;
+}
+
+void spawn_backend(StateRegistry& state, const SupervisorContext& context,
+                   std::shared_ptr<ChildEvents> events, ChildLauncher launcher) {
+  if (state.try_get<BackendSupervisor>() != nullptr) return;
+  auto supervisor = std::make_shared<BackendSupervisor>(plan_backend(context), std::move(events),
+                                                        context.out, context.err, std::move(launcher));
+  supervisor->start();
+  state.manage(std::move(supervisor));
 }
 
 void spawn_backend(StateRegistry& state) {
-  spawn_backend(state, {process_environment, QUENBRY_SHELL_SOURCE_DIR, std::cout, std::cerr});
+  std::error_code error;
+  const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  const std::string executable_dir = error ? std::string() : executable.parent_path().string();
+  spawn_backend(state,
+                {process_environment, QUENBRY_SHELL_SOURCE_DIR, executable_dir, std::cout, std::cerr},
+                make_main_loop_child_events(), launch_child);
 }
 
 void kill_backend(StateRegistry& state) {
-  BackendProcess* process = state.try_get<BackendProcess>();
-  if (process == nullptr) return;
-  std::lock_guard lock(process->mutex);
-  // The child is never reaped, so its pid cannot have passed to another process. A pid of 0 or
-  // below would signal a whole group, never a single child.
-  if (process->child && *process->child > 0) {
-    ::kill(*process->child, SIGKILL);  // an error changes nothing: the exit goes on
-  }
+  if (auto* supervisor = state.try_get<BackendSupervisor>()) supervisor->stop();
 }
 
 }  // namespace quenbry

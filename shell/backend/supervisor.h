@@ -1,36 +1,84 @@
 #pragma once
-// Starts the backend service at start-up and kills it when the application is asked to exit.
+// Starts the backend service, restarts it when it ends on its own, and ends it with the
+// application.
 #include <sys/types.h>
 
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <variant>
 
 #include "app/state_registry.h"
 #include "backend/backend_paths.h"
 #include "backend/backend_process.h"
+#include "backend/child_events.h"
 
 namespace quenbry {
 
 // What the start-up side reads from the outside world and where it reports.
 struct SupervisorContext {
   EnvironmentLookup environment;
-  std::string source_dir;  // the shell's build-time source directory
+  std::string source_dir;      // the shell's build-time source directory
+  std::string executable_dir;  // the folder the running shell was started from
   std::ostream& out;
   std::ostream& err;
 };
 
-// Resolves and tests both paths, launches the pair if both exist and writes exactly one report
-// line. Returns the child's pid when it was started.
-std::optional<pid_t> start_backend(const SupervisorContext& context);
+struct LaunchPlan {
+  std::string program;
+  std::string argument;
+};
 
-// Registers `BackendProcess` in every outcome. A second call finds it registered and starts
-// nothing, so there is never more than one child per run.
-void spawn_backend(StateRegistry& state, const SupervisorContext& context);
-// The same with the process environment, the build-time source directory, stdout and stderr.
+// Which backend to run: the overrides or the per-user data folder's pair when both exist;
+// otherwise, unless an override is set, the bundled `sorvane-server` with the user's
+// configuration (written at first start). When there is nothing to run, writes the one report
+// line and answers nullopt.
+std::optional<LaunchPlan> plan_backend(const SupervisorContext& context);
+
+using ChildLauncher =
+    std::function<std::variant<pid_t, std::error_code>(const std::string&, const std::string&)>;
+
+class BackendSupervisor {
+ public:
+  BackendSupervisor(std::optional<LaunchPlan> plan, std::shared_ptr<ChildEvents> events,
+                    std::ostream& out, std::ostream& err, ChildLauncher launcher);
+  ~BackendSupervisor();
+  BackendSupervisor(const BackendSupervisor&) = delete;
+  BackendSupervisor& operator=(const BackendSupervisor&) = delete;
+
+  // Launches the planned backend once and reports the outcome.
+  void start();
+  // SIGKILLs the running child and never restarts it. Safe to call more than once.
+  void stop();
+  std::optional<pid_t> child();
+
+ private:
+  void launch();
+  void on_exit(pid_t pid, int wait_status);
+  void schedule_restart(std::string_view why);
+
+  std::optional<LaunchPlan> plan_;
+  std::shared_ptr<ChildEvents> events_;
+  std::ostream& out_;
+  std::ostream& err_;
+  ChildLauncher launcher_;
+  BackendProcess process_;
+  ChildEvents::Clock::time_point started_at_{};
+  unsigned restarts_in_a_row_ = 0;
+  std::optional<unsigned> restart_timer_;
+  bool stopped_ = false;
+};
+
+// Plans and starts the backend and registers its supervisor. A second call finds it
+// registered and starts nothing, so there is never more than one backend per run.
+void spawn_backend(StateRegistry& state, const SupervisorContext& context,
+                   std::shared_ptr<ChildEvents> events, ChildLauncher launcher);
+// The same with the process environment, the shell's own folder, stdout, stderr and the run loop.
 void spawn_backend(StateRegistry& state);
 
-// The exit hook's body: SIGKILL the recorded child, ignore errors, never wait, keep the handle.
+// The exit hook's body: the backend ends with the application and is never started again.
 void kill_backend(StateRegistry& state);
 
 }  // namespace quenbry

@@ -55,6 +55,12 @@ class Args {
     return value->get<bool>();
   }
 
+  bool required_boolean(std::string_view name) const {
+    const auto* value = find(name);
+    if (!value || !value->is_boolean()) throw ArgumentError{arg_error(command_, name, "a boolean")};
+    return value->get<bool>();
+  }
+
   std::optional<int> number(std::string_view name, double min, double max) const {
     const auto* value = find(name);
     if (!value) return std::nullopt;
@@ -116,8 +122,8 @@ template <typename Request>
 CommandReply to_desktop(const std::variant<Request, std::string>& parsed, CommandServices& s,
                         void (DesktopIntegration::*deliver)(const Request&)) {
   if (const auto* error = std::get_if<std::string>(&parsed)) return CommandReply::fail(*error);
-  if (s.desktop == nullptr) return CommandReply::fail("the desktop integration is not ready");
-  (s.desktop->*deliver)(std::get<Request>(parsed));
+  if (s.integration == nullptr) return CommandReply::fail("the desktop integration is not ready");
+  (s.integration->*deliver)(std::get<Request>(parsed));
   return CommandReply::ok();
 }
 
@@ -178,6 +184,19 @@ const std::vector<Route>& routes() {
       {"opener:open_url",
        [](const Args& a, const CommandRequest&, CommandServices& s) {
          return from(s.opener.open_url(a.string("url", kMaxPageLength)));
+       }},
+      {"desktop:get_launch_at_login",
+       [](const Args&, const CommandRequest&, CommandServices& s) {
+         const LaunchAtLogin state = s.desktop.launch_at_login();
+         return CommandReply::ok({{"enabled", state.enabled}, {"installed", state.installed}});
+       }},
+      {"desktop:set_launch_at_login",
+       [](const Args& a, const CommandRequest&, CommandServices& s) {
+         return from(s.desktop.set_launch_at_login(a.required_boolean("value")));
+       }},
+      {"desktop:set_show_in_taskbar",
+       [](const Args& a, const CommandRequest&, CommandServices& s) {
+         return from(s.windows.set_skip_taskbar("main", !a.required_boolean("value")));
        }},
       {"status:update",
        [](const Args&, const CommandRequest& r, CommandServices& s) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "commands/command_reply.h"
+#include "commands/desktop_settings.h"
 #include "commands/window_service.h"
 
 namespace quenbry {
@@ -22,7 +23,8 @@ struct CommandServices {
   WindowService& windows;
   UrlOpener& opener;
   AppLauncher& launcher;
-  DesktopIntegration* desktop = nullptr;  // none until the application is set up
+  DesktopSettings& desktop;
+  DesktopIntegration* integration = nullptr;  // none until the application is set up
 };
 
 CommandReply dispatch_command(const CommandRequest& request, CommandServices& services);

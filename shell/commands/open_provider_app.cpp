@@ -9,12 +9,13 @@ namespace {
 struct ProviderApp {
   std::string_view provider;
   std::string_view app_name;
+  std::string_view web_app;  // where the provider is reached without its desktop application
 };
 
 constexpr std::array<ProviderApp, 3> kProviderApps{{
-    {"claude", "Claude"},
-    {"codex", "Codex"},
-    {"antigravity", "Antigravity"},
+    {"claude", "Claude", "https://claude.ai/"},
+    {"codex", "Codex", "https://chatgpt.com/codex"},
+    {"antigravity", "Antigravity", "https://antigravity.google/"},
 }};
 
 constexpr std::string_view kArgumentError =
@@ -42,7 +43,7 @@ CommandReply open_provider_app(const nlohmann::json& args, AppLauncher& launcher
   if (entry == nullptr) return CommandReply::fail("unknown provider: " + provider);
 
   const std::string app_name(entry->app_name);
-  if (std::optional<std::string> error = launcher.launch(app_name)) {
+  if (std::optional<std::string> error = launcher.launch(app_name, std::string(entry->web_app))) {
     return CommandReply::fail("failed to open " + app_name + ": " + *error);
   }
   return CommandReply::ok();

@@ -36,6 +36,7 @@ class WindowService {
   virtual WindowError toggle_maximize(const std::string& label) = 0;
   virtual WindowError set_always_on_top(const std::string& label, bool value) = 0;
   virtual WindowError set_position(const std::string& label, int x, int y) = 0;
+  virtual WindowError set_skip_taskbar(const std::string& label, bool value) = 0;
 };
 
 class UrlOpener {

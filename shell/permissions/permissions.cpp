@@ -32,6 +32,9 @@ constexpr CommandGrant kCommandGrants[] = {
     {"window:set_position", Grant::kPermissionSet},
     {"opener:open_url", Grant::kPermissionSet},
     {"opener:reveal", Grant::kPermissionSet},
+    {"desktop:get_launch_at_login", Grant::kMainOnly},
+    {"desktop:set_launch_at_login", Grant::kMainOnly},
+    {"desktop:set_show_in_taskbar", Grant::kMainOnly},
     {"status:update", Grant::kMainOnly},
     {"alert:notify", Grant::kMainOnly},
 };

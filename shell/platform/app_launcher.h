@@ -9,9 +9,11 @@ namespace quenbry {
 class AppLauncher {
  public:
   virtual ~AppLauncher() = default;
-  // Starts the application named `name` without waiting. nullopt: started (or no such application,
-  // reported on stderr the way `open -a` would); otherwise the system's error text.
-  virtual std::optional<std::string> launch(const std::string& name) = 0;
+  // Starts the application named `name` without waiting. Without such an application, says so on
+  // stderr the way `open -a` would and opens `web_fallback` in the default browser instead.
+  // nullopt: started (or fallen back); otherwise the system's error text.
+  virtual std::optional<std::string> launch(const std::string& name,
+                                            const std::string& web_fallback) = 0;
 };
 
 std::unique_ptr<AppLauncher> make_desktop_app_launcher();

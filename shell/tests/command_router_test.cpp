@@ -12,7 +12,8 @@ namespace {
 using nlohmann::json;
 
 // Records every call that reaches a handler.
-class RecordingServices : public WindowService, public UrlOpener, public AppLauncher {
+class RecordingServices : public WindowService, public UrlOpener, public AppLauncher,
+                          public DesktopSettings {
  public:
   std::vector<std::string> calls;
   std::optional<WindowSettings> created;
@@ -41,8 +42,19 @@ class RecordingServices : public WindowService, public UrlOpener, public AppLaun
   }
   WindowError open_url(const std::string& url) override { return record("open", url); }
   WindowError reveal(const std::string& path) override { return record("reveal", path); }
-  std::optional<std::string> launch(const std::string& name) override {
+  std::optional<std::string> launch(const std::string& name, const std::string&) override {
     calls.push_back("launch " + name);
+    return std::nullopt;
+  }
+  WindowError set_skip_taskbar(const std::string& l, bool v) override {
+    return record(v ? "skip-taskbar" : "in-taskbar", l);
+  }
+  LaunchAtLogin launch_at_login() override {
+    calls.push_back("get login");
+    return {true, false};
+  }
+  WindowError set_launch_at_login(bool v) override {
+    calls.push_back(v ? "login on" : "login off");
     return std::nullopt;
   }
 
@@ -56,7 +68,7 @@ class RecordingServices : public WindowService, public UrlOpener, public AppLaun
 constexpr const char* kOwnPage = "quenbry://localhost/index.html";
 
 CommandReply send(RecordingServices& s, std::string label, std::string uri, std::string cmd, json args) {
-  CommandServices services{s, s, s};
+  CommandServices services{s, s, s, s};
   return dispatch_command({std::move(label), std::move(uri), std::move(cmd), std::move(args)}, services);
 }
 
@@ -90,6 +102,13 @@ TEST(CommandRouter, RefusedRequestsNeverReachAHandler) {
       {"main", kOwnPage, "opener:open_url", {{"url", "file:///etc/passwd"}}},
       {"main", kOwnPage, "window:eval", json::object()},
       {"main", kOwnPage, "plugin:fs|read", json::object()},
+      // What acts on the desktop is for the dashboard alone, with a real boolean.
+      {"widget-codex", kOwnPage, "desktop:set_launch_at_login", {{"value", true}}},
+      {"widget-codex", kOwnPage, "desktop:get_launch_at_login", json::object()},
+      {"other", kOwnPage, "desktop:set_show_in_taskbar", {{"value", true}}},
+      {"main", kOwnPage, "desktop:set_launch_at_login", {{"value", "true"}}},
+      {"main", kOwnPage, "desktop:set_launch_at_login", json::object()},
+      {"main", kOwnPage, "desktop:set_show_in_taskbar", {{"value", 1}}},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(std::string(c.label) + " " + c.uri + " " + c.cmd);
@@ -119,6 +138,17 @@ TEST(CommandRouter, AllowedRequestsReachTheirHandlers) {
                                                "open mailto:a@b.c", "launch Codex"}));
 }
 
+TEST(CommandRouter, DesktopSettingsFromTheDashboard) {
+  RecordingServices s;
+  EXPECT_EQ(send(s, "main", kOwnPage, "desktop:get_launch_at_login", json::object()).value,
+            (json{{"enabled", true}, {"installed", false}}));
+  EXPECT_FALSE(send(s, "main", kOwnPage, "desktop:set_launch_at_login", {{"value", false}}).failed());
+  EXPECT_FALSE(send(s, "main", kOwnPage, "desktop:set_show_in_taskbar", {{"value", true}}).failed());
+  EXPECT_FALSE(send(s, "main", kOwnPage, "desktop:set_show_in_taskbar", {{"value", false}}).failed());
+  EXPECT_EQ(s.calls, (std::vector<std::string>{"get login", "login off", "in-taskbar main",
+                                               "skip-taskbar main"}));
+}
+
 struct RecordingDesktop : StatusIcon, Notifier {
   std::vector<std::string>* calls;
   explicit RecordingDesktop(std::vector<std::string>* c) : calls(c) {}
@@ -130,7 +160,7 @@ TEST(CommandRouter, DesktopRequestsComeFromTheDashboardOnly) {
   std::vector<std::string> calls;
   DesktopIntegration desktop(std::make_unique<RecordingDesktop>(&calls), std::make_unique<RecordingDesktop>(&calls));
   RecordingServices s;
-  CommandServices services{s, s, s, &desktop};
+  CommandServices services{s, s, s, s, &desktop};
   auto send_desktop = [&](const char* label, const char* cmd, json args) {
     return dispatch_command({label, kOwnPage, cmd, std::move(args)}, services);
   };

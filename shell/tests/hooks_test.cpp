@@ -1,4 +1,5 @@
 #include "app/hooks.h"
+#include "app/page_events.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,7 @@ class FakeApplication final : public Application, public WindowService, public U
   WindowError toggle_maximize(const std::string&) override { return std::nullopt; }
   WindowError set_always_on_top(const std::string&, bool) override { return std::nullopt; }
   WindowError set_position(const std::string&, int, int) override { return std::nullopt; }
+  WindowError set_skip_taskbar(const std::string&, bool) override { return std::nullopt; }
   WindowError open_url(const std::string&) override { return std::nullopt; }
   WindowError reveal(const std::string&) override { return std::nullopt; }
 
@@ -85,6 +87,22 @@ TEST(AutomationWindows, FirstSessionGetsMainLaterOnesNewWindows) {
   EXPECT_EQ(hooks.automation_window(app), "automation-2");
   EXPECT_EQ(app.calls, (std::vector<std::string>{"create automation-1 index.html",
                                                  "create automation-2 index.html"}));
+}
+
+TEST(PageEvents, NamesAndDetailsCannotBreakOutOfTheScript) {
+  const struct {
+    std::string name;
+    nlohmann::json detail;
+    const char* script;
+  } cases[] = {
+      {"quenbry:toggle-widget", {{"provider", "codex"}},
+       R"(window.dispatchEvent(new CustomEvent("quenbry:toggle-widget", { detail: {"provider":"codex"} }));)"},
+      {"x\"));alert(1);//", nullptr,
+       R"(window.dispatchEvent(new CustomEvent("x\"));alert(1);//", { detail: null }));)"},
+      {"line", "a\u2028b</script>\xff",
+       R"(window.dispatchEvent(new CustomEvent("line", { detail: "a\u2028b</script>\ufffd" }));)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(page_event_script(c.name, c.detail), c.script) << c.name;
 }
 
 }  // namespace

@@ -16,8 +16,8 @@ class RecordingLauncher : public AppLauncher {
   explicit RecordingLauncher(std::optional<std::string> error = std::nullopt)
       : error_(std::move(error)) {}
 
-  std::optional<std::string> launch(const std::string& name) override {
-    launched.push_back(name);
+  std::optional<std::string> launch(const std::string& name, const std::string& web_fallback) override {
+    launched.push_back(name + " " + web_fallback);
     return error_;
   }
 
@@ -31,7 +31,9 @@ TEST(OpenProviderApp, OpensTheApplicationOfEachProvider) {
   const struct {
     const char* provider;
     const char* app_name;
-  } cases[] = {{"claude", "Claude"}, {"codex", "Codex"}, {"antigravity", "Antigravity"}};
+  } cases[] = {{"claude", "Claude https://claude.ai/"},
+               {"codex", "Codex https://chatgpt.com/codex"},
+               {"antigravity", "Antigravity https://antigravity.google/"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.provider);
     RecordingLauncher launcher;
@@ -87,7 +89,7 @@ TEST(OpenProviderApp, ReportsALaunchTheSystemRefused) {
   EXPECT_EQ(
       *reply.error,
       "failed to open Codex: Failed to execute child process \u201ccodex\u201d (No such file)");
-  EXPECT_EQ(launcher.launched, std::vector<std::string>{"Codex"});
+  EXPECT_EQ(launcher.launched, std::vector<std::string>{"Codex https://chatgpt.com/codex"});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "backend/supervisor.h"
 
 #include <fcntl.h>
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -12,11 +13,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
 #include <vector>
 
-#include "backend/detached_launch.h"
+#include "backend/child_launch.h"
+#include "backend/restart_backoff.h"
+#include "backend/user_backend.h"
 
 namespace quenbry {
 namespace {
@@ -104,7 +108,7 @@ class Sandbox {
   // {tmp}: the sandbox, {home}: HOME, {data}: the data folder, {src}: the source directory.
   std::string expand(std::string text) const {
     const std::pair<std::string, std::string> names[] = {
-        {"{data}", (root_ / "home/Library/Application Support/Sorvane").string()},
+        {"{data}", (root_ / "home/.local/share/Sorvane").string()},
         {"{home}", (root_ / "home").string()},
         {"{src}", (root_ / "src/shell").string()},
         {"{tmp}", root_.string()},
@@ -163,6 +167,43 @@ class Sandbox {
   fs::path root_;
 };
 
+// The run loop's part, driven by the test: a clock it sets, timers it fires, child ends it
+// reports. Nothing is reaped unless the test does it.
+class FakeChildEvents final : public ChildEvents {
+ public:
+  Clock::time_point clock{};
+  std::map<pid_t, std::function<void(int)>> watched;
+  std::map<unsigned, std::pair<std::chrono::milliseconds, std::function<void()>>> timers;
+
+  Clock::time_point now() override { return clock; }
+  void watch_child(pid_t pid, std::function<void(int)> exited) override {
+    watched[pid] = std::move(exited);
+  }
+  unsigned start_timer(std::chrono::milliseconds delay, std::function<void()> due) override {
+    timers[++last_timer_] = {delay, std::move(due)};
+    return last_timer_;
+  }
+  void cancel_timer(unsigned id) override { timers.erase(id); }
+
+  void child_exits(pid_t pid, int wait_status) {
+    auto exited = std::move(watched.at(pid));
+    watched.erase(pid);
+    exited(wait_status);
+  }
+  // Fires the one pending timer and answers its delay.
+  std::chrono::milliseconds fire_timer() {
+    EXPECT_EQ(timers.size(), 1u);
+    auto [delay, due] = std::move(timers.begin()->second);
+    timers.erase(timers.begin());
+    clock += delay;
+    due();
+    return delay;
+  }
+
+ private:
+  unsigned last_timer_ = 0;
+};
+
 struct StartUp {
   std::string out;
   std::string err;
@@ -170,30 +211,37 @@ struct StartUp {
   std::optional<pid_t> child;
 };
 
-StartUp start_up(StateRegistry& state, const Sandbox& sandbox, const Variables& variables) {
+StartUp start_up(StateRegistry& state, const Sandbox& sandbox, const Variables& variables,
+                 const std::string& executable_dir = "") {
   std::ostringstream out, err;
-  spawn_backend(state, {sandbox.environment(variables), sandbox.expand("{src}"), out, err});
-  const BackendProcess* process = state.try_get<BackendProcess>();
-  return {out.str(), err.str(), process != nullptr,
-          process ? process->child : std::optional<pid_t>()};
+  spawn_backend(state,
+                {sandbox.environment(variables), sandbox.expand("{src}"),
+                 sandbox.expand(executable_dir), out, err},
+                std::make_shared<FakeChildEvents>(), launch_child);
+  BackendSupervisor* supervisor = state.try_get<BackendSupervisor>();
+  return {out.str(), err.str(), supervisor != nullptr,
+          supervisor ? supervisor->child() : std::optional<pid_t>()};
 }
 
 TEST(BackendCandidates, BuildsPathsByPlainConcatenation) {
   const struct {
-    std::optional<std::string> home;
+    Variables variables;
     const char* data_folder;
   } cases[] = {
-      {"/home/ada", "/home/ada/Library/Application Support/Sorvane"},
-      {"/home/ada/", "/home/ada//Library/Application Support/Sorvane"},
-      {std::nullopt, "/Library/Application Support/Sorvane"},
-      {"", "/Library/Application Support/Sorvane"},
-      {"/home/\xff\xfe", "/Library/Application Support/Sorvane"},
-      {"/home/\xed\xa0\x80", "/Library/Application Support/Sorvane"},  // an encoded surrogate
+      {{{"HOME", "/home/ada"}}, "/home/ada/.local/share/Sorvane"},
+      {{{"HOME", "/home/ada/"}}, "/home/ada//.local/share/Sorvane"},
+      {{}, "/.local/share/Sorvane"},
+      {{{"HOME", ""}}, "/.local/share/Sorvane"},
+      {{{"HOME", "/home/\xff\xfe"}}, "/.local/share/Sorvane"},
+      {{{"HOME", "/home/\xed\xa0\x80"}}, "/.local/share/Sorvane"},  // an encoded surrogate
+      {{{"HOME", "/home/ada"}, {"XDG_DATA_HOME", "/data"}}, "/data/Sorvane"},
+      // The base directory rules ignore relative and empty values.
+      {{{"HOME", "/home/ada"}, {"XDG_DATA_HOME", "data"}}, "/home/ada/.local/share/Sorvane"},
+      {{{"HOME", "/home/ada"}, {"XDG_DATA_HOME", ""}}, "/home/ada/.local/share/Sorvane"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.home));
-    const auto candidates = backend_candidates(
-        environment_of(c.home ? Variables{{"HOME", *c.home}} : Variables{}), "/src/a/shell");
+    SCOPED_TRACE(testing::PrintToString(c.variables));
+    const auto candidates = backend_candidates(environment_of(c.variables), "/src/a/shell");
     EXPECT_STREQ(candidates.interpreter.variable, "SORVANE_PYTHON");
     EXPECT_EQ(candidates.interpreter.primary, std::string(c.data_folder) + "/venv/bin/python");
     EXPECT_EQ(candidates.interpreter.fallback, "/src/a/shell/../../server/venv/bin/python");
@@ -250,7 +298,7 @@ TEST(ResolveBackendPath, ReadsTheProcessEnvironment) {
   ::unsetenv(variable);
 }
 
-TEST(SpawnBackend, LaunchesTheResolvedPairDetached) {
+TEST(SpawnBackend, LaunchesTheResolvedPair) {
   const struct {
     const char* name;
     Variables variables;
@@ -400,7 +448,105 @@ TEST(SpawnBackend, StartsAtMostOneChildPerRun) {
   EXPECT_EQ(second.child, first.child);
 }
 
-TEST(KillBackend, KillsTheRunningChildAndKeepsTheHandle) {
+std::string read_text(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(SpawnBackend, StartsTheBundledServerWithTheUsersConfiguration) {
+  const struct {
+    const char* name;
+    Variables variables;
+    const char* executable_dir;
+    std::vector<const char*> servers;  // the first is the one expected to run
+    const char* video;                 // nullptr: none installed
+    const char* config;
+  } cases[] = {
+      {"build folder",
+       {{"HOME", "{home}"}, {"XDG_CONFIG_HOME", "{tmp}/config"}},
+       "{tmp}/build",
+       {"{tmp}/build/sorvane-server"},
+       "{tmp}/build/resources/liquid-loop.mp4",
+       "{tmp}/config/quenbry/sorvane.json"},
+      {"installed",
+       {{"HOME", "{home}"}},
+       "{tmp}/prefix/bin",
+       {"{tmp}/prefix/libexec/quenbry/sorvane-server", "{tmp}/prefix/bin/sorvane-server"},
+       "{tmp}/prefix/share/quenbry/liquid-loop.mp4",
+       "{home}/.config/quenbry/sorvane.json"},
+      {"no video", {{"HOME", "{home}"}}, "{tmp}/build", {"{tmp}/build/sorvane-server"}, nullptr,
+       "{home}/.config/quenbry/sorvane.json"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox sandbox;
+    for (const char* server : c.servers) sandbox.install_interpreter(server);
+    if (c.video) sandbox.install_file(c.video);
+    StateRegistry state;
+    const StartUp result = start_up(state, sandbox, c.variables, c.executable_dir);
+    ChildGuard guard(result.child);
+
+    ASSERT_TRUE(result.child.has_value()) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(sandbox.wait_for_record(),
+              (std::vector<std::string>{sandbox.expand(c.servers.front()), "1",
+                                        sandbox.expand(c.config), fs::current_path().string()}));
+    const auto config = nlohmann::json::parse(read_text(sandbox.expand(c.config)));
+    std::vector<std::string> sources;
+    for (const auto& source : config.at("sources")) sources.push_back(source.at("type"));
+    EXPECT_EQ(sources, (std::vector<std::string>{"codex", "claude", "antigravity"}));
+    EXPECT_EQ(config.at("port"), 8000);
+    if (c.video) {
+      EXPECT_EQ(config.at("video"), sandbox.expand(c.video));
+    } else {
+      EXPECT_FALSE(config.contains("video"));
+    }
+  }
+}
+
+TEST(SpawnBackend, NeverRewritesTheUsersConfiguration) {
+  Sandbox sandbox;
+  sandbox.install_interpreter("{tmp}/build/sorvane-server");
+  sandbox.write_file("{home}/.config/quenbry/sorvane.json", "{\"sources\":[{\"type\":\"demo\"}]}",
+                     fs::perms::owner_read | fs::perms::owner_write);
+  StateRegistry state;
+  const StartUp result = start_up(state, sandbox, {{"HOME", "{home}"}}, "{tmp}/build");
+  ChildGuard guard(result.child);
+  EXPECT_TRUE(result.child.has_value()) << result.err;
+  EXPECT_EQ(read_text(sandbox.expand("{home}/.config/quenbry/sorvane.json")),
+            "{\"sources\":[{\"type\":\"demo\"}]}");
+}
+
+TEST(SpawnBackend, BundledServerNeedsNoOverrideAndAWritableConfiguration) {
+  Sandbox sandbox;
+  sandbox.install_interpreter("{tmp}/build/sorvane-server");
+  sandbox.install_file("{tmp}/not-a-folder");
+  const struct {
+    const char* name;
+    Variables variables;
+    const char* err;
+  } cases[] = {
+      {"an override names nothing",
+       {{"HOME", "{home}"}, {"SORVANE_PYTHON", "{tmp}/none"}},
+       "Sorvane backend not found (python={tmp}/none, server={src}/../../server/server.py); "
+       "skipping auto-start — start the server manually.\n"},
+      {"the configuration folder cannot be made",
+       {{"HOME", "{home}"}, {"XDG_CONFIG_HOME", "{tmp}/not-a-folder"}},
+       "Failed to start Sorvane backend: cannot create {tmp}/not-a-folder/quenbry: Not a directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StateRegistry state;
+    const StartUp result = start_up(state, sandbox, c.variables, "{tmp}/build");
+    ChildGuard guard(result.child);
+    EXPECT_EQ(result.child, std::nullopt);
+    EXPECT_EQ(result.err, sandbox.expand(c.err));
+  }
+}
+
+TEST(KillBackend, KillsTheRunningChild) {
   Sandbox sandbox;
   sandbox.install_interpreter("{data}/venv/bin/python");
   sandbox.install_file("{data}/server.py");
@@ -417,41 +563,142 @@ TEST(KillBackend, KillsTheRunningChildAndKeepsTheHandle) {
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFSIGNALED(*status));
   EXPECT_EQ(WTERMSIG(*status), SIGKILL);
-  EXPECT_EQ(state.try_get<BackendProcess>()->child, started.child);
-}
-
-TEST(KillBackend, IgnoresAChildThatAlreadyEnded) {
-  Sandbox sandbox;
-  sandbox.write_file("{tmp}/exit.sh", "exit 3\n", fs::perms::owner_read);
-  const auto launched = launch_detached("/bin/sh", sandbox.expand("{tmp}/exit.sh"));
-  ASSERT_TRUE(std::holds_alternative<pid_t>(launched));
-  const pid_t pid = std::get<pid_t>(launched);
-  ChildGuard guard(pid);
-  ASSERT_TRUE(guard.wait_until_dead());
-
-  StateRegistry state;
-  auto process = std::make_shared<BackendProcess>();
-  process->child = pid;
-  state.manage(process);
-  kill_backend(state);
-  kill_backend(state);
-
-  EXPECT_EQ(process->child, pid);
-  const std::optional<int> status = guard.reap();
-  ASSERT_TRUE(status.has_value());
-  EXPECT_TRUE(WIFEXITED(*status));  // the signal to the ended child changed nothing
-  EXPECT_EQ(WEXITSTATUS(*status), 3);
 }
 
 TEST(KillBackend, DoesNothingWithoutAChild) {
   StateRegistry unregistered;
   kill_backend(unregistered);
-  EXPECT_EQ(unregistered.try_get<BackendProcess>(), nullptr);
+  EXPECT_EQ(unregistered.try_get<BackendSupervisor>(), nullptr);
 
+  Sandbox sandbox;
   StateRegistry without_child;
-  without_child.manage(std::make_shared<BackendProcess>());
+  const StartUp started = start_up(without_child, sandbox, {{"SORVANE_PYTHON", "{tmp}/none"}});
+  ASSERT_TRUE(started.registered);
   kill_backend(without_child);
-  EXPECT_EQ(without_child.try_get<BackendProcess>()->child, std::nullopt);
+  EXPECT_EQ(without_child.try_get<BackendSupervisor>()->child(), std::nullopt);
+}
+
+TEST(RestartDelay, DoublesFromOneSecondUpToAMinute) {
+  const std::vector<long> expected{1, 2, 4, 8, 16, 32, 60, 60, 60};
+  std::vector<long> delays;
+  for (unsigned attempt = 0; attempt < expected.size(); ++attempt)
+    delays.push_back(restart_delay(attempt).count());
+  EXPECT_EQ(delays, expected);
+  EXPECT_EQ(restart_delay(1000), std::chrono::seconds(60));
+}
+
+// A launcher that hands out made-up pids, or refuses while `refuse` is set.
+struct FakeLauncher {
+  pid_t next = 100;
+  bool refuse = false;
+  std::vector<std::string> launched;
+  ChildLauncher bind() {
+    return [this](const std::string& program, const std::string& argument)
+               -> std::variant<pid_t, std::error_code> {
+      if (refuse) return std::error_code(ENOENT, std::generic_category());
+      launched.push_back(program + " " + argument);
+      return next++;
+    };
+  }
+};
+
+int exit_status(int code) { return code << 8; }
+
+TEST(BackendSupervisor, RestartsAnEndedBackendWithGrowingPauses) {
+  auto events = std::make_shared<FakeChildEvents>();
+  FakeLauncher launcher;
+  std::ostringstream out, err;
+  BackendSupervisor supervisor(LaunchPlan{"/bin/server", "/etc/config"}, events, out, err,
+                               launcher.bind());
+  supervisor.start();
+  EXPECT_EQ(supervisor.child(), 100);
+
+  // Ends at once: said so with its status, then started again a second later.
+  events->clock += 300ms;
+  events->child_exits(100, exit_status(2));
+  EXPECT_EQ(supervisor.child(), std::nullopt);
+  EXPECT_EQ(err.str(), "Sorvane backend (pid 100) exited at once with exit status 2; restarting it in 1 s\n");
+  EXPECT_EQ(events->fire_timer(), 1s);
+  EXPECT_EQ(supervisor.child(), 101);
+
+  // Each further end in a row waits twice as long, up to a minute.
+  std::vector<std::chrono::milliseconds> pauses;
+  for (pid_t pid = 101; pid < 108; ++pid) {
+    events->clock += 5s;
+    events->child_exits(pid, SIGSEGV);
+    pauses.push_back(events->fire_timer());
+  }
+  EXPECT_EQ(pauses, (std::vector<std::chrono::milliseconds>{2s, 4s, 8s, 16s, 32s, 60s, 60s}));
+  EXPECT_NE(err.str().find("Sorvane backend (pid 101) exited with signal 11"), std::string::npos);
+
+  // A backend that ran steadily for a while starts the pauses over.
+  events->clock += 10min;
+  events->child_exits(108, exit_status(0));
+  EXPECT_EQ(events->fire_timer(), 1s);
+  EXPECT_EQ(launcher.launched.size(), 10u);
+  EXPECT_EQ(launcher.launched.front(), "/bin/server /etc/config");
+  EXPECT_NE(out.str().find("Started Sorvane backend (pid 109)\n"), std::string::npos);
+}
+
+TEST(BackendSupervisor, RetriesARefusedRestart) {
+  auto events = std::make_shared<FakeChildEvents>();
+  FakeLauncher launcher;
+  std::ostringstream out, err;
+  BackendSupervisor supervisor(LaunchPlan{"/bin/server", "/etc/config"}, events, out, err,
+                               launcher.bind());
+  supervisor.start();
+  events->clock += 2s;
+  events->child_exits(100, exit_status(1));
+  launcher.refuse = true;
+  EXPECT_EQ(events->fire_timer(), 1s);
+  EXPECT_NE(err.str().find("Failed to start Sorvane backend: No such file or directory\n"
+                           "Sorvane backend did not start; restarting it in 2 s\n"),
+            std::string::npos);
+  launcher.refuse = false;
+  EXPECT_EQ(events->fire_timer(), 2s);
+  EXPECT_EQ(supervisor.child(), 101);
+}
+
+TEST(BackendSupervisor, NeverRestartsAfterStop) {
+  for (const bool stop_while_waiting : {false, true}) {
+    SCOPED_TRACE(stop_while_waiting ? "stopped during the pause" : "stopped while running");
+    auto events = std::make_shared<FakeChildEvents>();
+    FakeLauncher launcher;
+    std::ostringstream out, err;
+    BackendSupervisor supervisor(LaunchPlan{"/bin/server", "/etc/config"}, events, out, err,
+                                 launcher.bind());
+    supervisor.start();
+    if (stop_while_waiting) {
+      events->child_exits(100, exit_status(1));
+      supervisor.stop();
+    } else {
+      supervisor.stop();
+      events->child_exits(100, SIGKILL);
+    }
+    EXPECT_TRUE(events->timers.empty());
+    EXPECT_EQ(launcher.launched.size(), 1u);
+    EXPECT_EQ(supervisor.child(), std::nullopt);
+  }
+}
+
+// The child's end is told to the run loop for real, and the pid stops being signalled once
+// reaped.
+TEST(BackendSupervisor, ReapsThroughTheRunLoop) {
+  Sandbox sandbox;
+  sandbox.write_file("{tmp}/exit.sh", "exit 3\n", fs::perms::owner_read);
+  std::ostringstream out, err;
+  BackendSupervisor supervisor(LaunchPlan{"/bin/sh", sandbox.expand("{tmp}/exit.sh")},
+                               make_main_loop_child_events(), out, err, launch_child);
+  supervisor.start();
+  const auto pid = supervisor.child();
+  ASSERT_TRUE(pid.has_value()) << err.str();
+  EXPECT_TRUE(eventually([&] {
+    g_main_context_iteration(nullptr, FALSE);
+    return !supervisor.child().has_value();
+  }));
+  EXPECT_EQ(::waitpid(*pid, nullptr, WNOHANG), -1);  // already reaped: not a zombie of ours
+  EXPECT_NE(err.str().find("exited at once with exit status 3; restarting it in 1 s"), std::string::npos);
+  supervisor.stop();
 }
 
 }  // namespace

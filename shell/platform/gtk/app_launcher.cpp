@@ -31,12 +31,20 @@ GAppInfo* find_by_name(GList* apps, const std::string& name) {
 
 class DesktopAppLauncher final : public AppLauncher {
  public:
-  std::optional<std::string> launch(const std::string& name) override {
+  std::optional<std::string> launch(const std::string& name, const std::string& web_fallback) override {
     AppInfoList apps(g_app_info_get_all());
     GAppInfo* app = find_by_name(apps.get(), name);
     if (app == nullptr) {
-      // `open -a` reports a missing application itself and the command still succeeds.
-      std::cerr << "Unable to find application named '" << name << "'" << std::endl;
+      // `open -a` reports a missing application itself and the command still succeeds; the
+      // user still gets somewhere visible: the provider's web app.
+      std::cerr << "Unable to find application named '" << name << "'; opening " << web_fallback
+                << std::endl;
+      GError* raw_error = nullptr;
+      if (!g_app_info_launch_default_for_uri(web_fallback.c_str(), nullptr, &raw_error)) {
+        ErrorPtr error(raw_error);
+        std::cerr << "Cannot open " << web_fallback << ": "
+                  << (error ? error->message : "unknown error") << std::endl;
+      }
       return std::nullopt;
     }
     // GIO double-forks the child, so nothing is left to reap and no main loop is needed.

@@ -377,6 +377,14 @@ WindowError GtkShell::set_position(const std::string& label, int x, int y) {
   return std::nullopt;
 }
 
+WindowError GtkShell::set_skip_taskbar(const std::string& label, bool value) {
+  ShellWindow* w = find(label);
+  if (!w) return no_window(label);
+  gtk_window_set_skip_taskbar_hint(w->window, value);
+  gtk_window_set_skip_pager_hint(w->window, value);
+  return std::nullopt;
+}
+
 WebKitWebView* GtkShell::process_host_view() {
   ShellWindow* main = find(context_.main_window.window.label);
   return main ? main->view : nullptr;

@@ -58,6 +58,7 @@ class GtkShell final : public Application, public WindowService {
   WindowError toggle_maximize(const std::string& label) override;
   WindowError set_always_on_top(const std::string& label, bool value) override;
   WindowError set_position(const std::string& label, int x, int y) override;
+  WindowError set_skip_taskbar(const std::string& label, bool value) override;
 
   // The GLib application object, for platform code that needs it (notifications, menus).
   GApplication* g_application() const { return G_APPLICATION(app_.get()); }

@@ -1,8 +1,8 @@
 // The real app on a private desktop, driven through WebKitWebDriver. Binaries come from
 // QUENBRY_BIN, SORVANE_SERVER_BIN and SORVANE_DEMO_CONFIG (CTest sets them), else from build/.
-import { chmod, readFile, writeFile } from 'node:fs/promises';
+import { chmod, mkdir, readFile, writeFile } from 'node:fs/promises';
 import net from 'node:net';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { startDesktop } from './desktop.mjs';
@@ -54,9 +54,9 @@ export async function ensurePortFree(port) {
 
 // Stands in for the backend's interpreter: records its pid beside the script it is given, then
 // idles like a server would.
-async function writeFakeInterpreter(dir) {
-  const interpreter = join(dir, 'fake-python.sh');
-  const script = join(dir, 'server.py');
+export async function writeFakeInterpreter(dir, { interpreter = join(dir, 'fake-python.sh'), script = join(dir, 'server.py') } = {}) {
+  await mkdir(dirname(interpreter), { recursive: true });
+  await mkdir(dirname(script), { recursive: true });
   await writeFile(interpreter, '#!/bin/sh\necho $$ > "$1.pid.tmp" && mv "$1.pid.tmp" "$1.pid"\nexec sleep 600\n');
   await chmod(interpreter, 0o755);
   await writeFile(script, '');
@@ -75,7 +75,8 @@ function appEnvironment(display, home, backendEnv, extra) {
     DISPLAY: display,
     GDK_BACKEND: 'x11',
     NO_AT_BRIDGE: '1',
-    // No session bus: nothing may auto-launch a bus daemon that would outlive the test.
+    // No session bus unless the test brings its own: nothing may auto-launch a bus daemon that
+    // would outlive the test.
     DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(home.dir, 'no-bus')}`,
     ...extra,
   };
@@ -106,7 +107,7 @@ async function startDriver(scope, env) {
   return { driver, baseUrl };
 }
 
-async function readPid(file) {
+export async function readPid(file) {
   const text = await readFile(file, 'utf8').catch(() => '');
   return /^\d+\n$/.test(text) ? Number(text) : null;
 }
@@ -142,10 +143,14 @@ function waitForMainWindow(x11, pid) {
 
 // Options: `backend`: 'fake' (a recorded stand-in), 'demo' (the real sorvane-server on port 8000,
 // started here, with `serverConfig` or the demo configuration) or 'none'; `desktop`: one from
-// openDesktop() to run on instead of a new one; `env`: more of the app's environment.
-export function openApp({ backend = 'fake', desktop: sharedDesktop = null, serverConfig, env: extraEnv = {} } = {}) {
+// openDesktop() to run on instead of a new one; `prepareHome`: fills the private home before the
+// app starts; `env`: more of the app's environment.
+export function openApp({
+  backend = 'fake', desktop: sharedDesktop = null, prepareHome = null, serverConfig, env: extraEnv = {},
+} = {}) {
   return building(async (scope) => {
     const home = await makeHome(scope);
+    await prepareHome?.(home);
     let backendEnv = { SORVANE_PYTHON: join(home.dir, 'no-backend'), SORVANE_SERVER: join(home.dir, 'no-backend') };
     let fake = null;
     if (backend === 'fake') {
@@ -170,13 +175,14 @@ export function openApp({ backend = 'fake', desktop: sharedDesktop = null, serve
     scope.defer('delete the WebDriver session', () => session.delete().catch(() => {}));
     await session.setTimeouts({ script: 10_000, implicit: 0 });
     const mainWindow = await waitForMainWindow(desktop.x11, appPid);
-    return new App({ scope, desktop, session, appPid, backendPid, server, mainWindow });
+    return new App({ scope, desktop, session, appPid, backendPid, server, mainWindow, home });
   });
 }
 
 export class App {
-  constructor({ scope, desktop, session, appPid, backendPid, server, mainWindow }) {
+  constructor({ scope, desktop, session, appPid, backendPid, server, mainWindow, home }) {
     this.scope = scope;
+    this.home = home;
     this.mainWindow = mainWindow;
     this.x11 = desktop.x11;
     this.display = desktop.display;
@@ -224,15 +230,29 @@ export function openDesktop() {
 }
 
 // The app run directly on `desktop`, for what needs no page: its output, signals and keys.
-export function launchApp(desktop) {
+// Options: `backend`: 'fake' (a recorded stand-in), 'none' (no overrides: the shell looks for a
+// backend itself) or an environment of overrides; `home`: a private home shared with another
+// launch; `env`: more variables (a session bus address); `waitForWindow`: false for a launch
+// that is expected to hand over to a running instance.
+export function launchApp(desktop, { backend = 'fake', home: sharedHome = null, env: extra = {}, waitForWindow = true } = {}) {
   return building(async (scope) => {
-    const home = await makeHome(scope);
-    const fake = await writeFakeInterpreter(home.dir);
-    const env = appEnvironment(desktop.display, home, fake.env, {});
+    const home = sharedHome ?? await makeHome(scope);
+    let backendEnv = {};
+    let fake = null;
+    if (backend === 'fake') {
+      fake = await writeFakeInterpreter(home.dir);
+      backendEnv = fake.env;
+    } else if (typeof backend === 'object') {
+      backendEnv = backend;
+    }
+    const env = appEnvironment(desktop.display, home, backendEnv, extra);
     const app = await scope.spawn('quenbry', binaries.quenbry, [], { env });
-    const backendPid = await waitFor('the backend child to record its pid', () => readPid(fake.pidFile), { timeoutMs: 15_000 });
-    scope.adopt('backend child', backendPid, { signal: 'SIGKILL' });
-    const mainWindow = await waitForMainWindow(desktop.x11, app.pid);
-    return { app, pid: app.pid, backendPid, mainWindow, close: () => scope.close() };
+    let backendPid = null;
+    if (fake) {
+      backendPid = await waitFor('the backend child to record its pid', () => readPid(fake.pidFile), { timeoutMs: 15_000 });
+      scope.adopt('backend child', backendPid, { signal: 'SIGKILL' });
+    }
+    const mainWindow = waitForWindow ? await waitForMainWindow(desktop.x11, app.pid) : null;
+    return { app, pid: app.pid, backendPid, mainWindow, home, fake, scope, close: () => scope.close() };
   });
 }

@@ -1,0 +1,111 @@
+#include "backend/user_backend.h"
+
+#include <fcntl.h>
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+namespace quenbry {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> absolute_unicode(const EnvironmentLookup& environment, const char* name) {
+  std::optional<std::string> value = environment(name);
+  if (!value || value->empty() || value->front() != '/' ||
+      !g_utf8_validate(value->data(), static_cast<gssize>(value->size()), nullptr))
+    return std::nullopt;
+  return value;
+}
+
+std::string home(const EnvironmentLookup& environment) {
+  std::optional<std::string> value = environment("HOME");
+  if (!value || !g_utf8_validate(value->data(), static_cast<gssize>(value->size()), nullptr))
+    return "";
+  return *value;
+}
+
+std::string normal(const fs::path& path) { return path.lexically_normal().string(); }
+
+std::string error_text(int error) { return std::strerror(error); }
+
+}  // namespace
+
+std::string user_data_home(const EnvironmentLookup& environment) {
+  return absolute_unicode(environment, "XDG_DATA_HOME").value_or(home(environment) + "/.local/share");
+}
+
+std::string user_config_home(const EnvironmentLookup& environment) {
+  return absolute_unicode(environment, "XDG_CONFIG_HOME").value_or(home(environment) + "/.config");
+}
+
+std::vector<std::string> bundled_server_candidates(const std::string& executable_dir) {
+  const fs::path dir(executable_dir);
+  return {normal(dir / "../libexec/quenbry/sorvane-server"), normal(dir / "sorvane-server")};
+}
+
+std::vector<std::string> video_candidates(const std::string& server_path) {
+  const fs::path dir = fs::path(server_path).parent_path();
+  return {normal(dir / "../../share/quenbry/liquid-loop.mp4"), normal(dir / "resources/liquid-loop.mp4")};
+}
+
+std::string user_config_path(const EnvironmentLookup& environment) {
+  return user_config_home(environment) + "/quenbry/sorvane.json";
+}
+
+std::string user_config_text(std::string_view template_json, const std::optional<std::string>& video) {
+  nlohmann::json config = nlohmann::json::parse(template_json, nullptr, false);
+  if (!config.is_object()) throw std::runtime_error("the built-in backend configuration is not a JSON object");
+  if (video) {
+    config["video"] = *video;
+  } else {
+    config.erase("video");
+  }
+  return config.dump(2) + "\n";
+}
+
+std::optional<std::string> write_file_once(const std::string& path, const std::string& text) {
+  if (path_exists(path)) return std::nullopt;
+  const fs::path target(path);
+  const std::string folder = target.parent_path().string();
+  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0)
+    return "cannot create " + folder + ": " + error_text(errno);
+
+  std::string temporary = folder + "/.sorvane.json.XXXXXX";
+  int fd = g_mkstemp_full(temporary.data(), O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return "cannot write in " + folder + ": " + error_text(errno);
+  std::size_t written = 0;
+  while (written < text.size()) {
+    ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    written += static_cast<std::size_t>(n);
+  }
+  const bool complete = written == text.size() && ::fsync(fd) == 0;
+  const int write_error = errno;
+  ::close(fd);
+  if (!complete) {
+    ::unlink(temporary.c_str());
+    return "cannot write " + path + ": " + error_text(write_error);
+  }
+  // A hard link never replaces what another start may have put there meanwhile.
+  const int linked = ::link(temporary.c_str(), path.c_str());
+  const int link_error = errno;
+  ::unlink(temporary.c_str());
+  if (linked != 0 && link_error != EEXIST) return "cannot write " + path + ": " + error_text(link_error);
+  return std::nullopt;
+}
+
+std::optional<std::string> first_existing(const std::vector<std::string>& candidates) {
+  for (const auto& candidate : candidates)
+    if (path_exists(candidate)) return candidate;
+  return std::nullopt;
+}
+
+}  // namespace quenbry

@@ -1,0 +1,21 @@
+#pragma once
+// The dashboard's preferences that act on the desktop, as the commands see them.
+#include <string>
+
+#include "commands/window_service.h"
+
+namespace quenbry {
+
+struct LaunchAtLogin {
+  bool enabled = false;    // an autostart entry exists: the app starts at the next login
+  bool installed = false;  // this is an installed app, not a run from a build folder
+};
+
+class DesktopSettings {
+ public:
+  virtual ~DesktopSettings() = default;
+  virtual LaunchAtLogin launch_at_login() = 0;
+  virtual WindowError set_launch_at_login(bool enabled) = 0;
+};
+
+}  // namespace quenbry
