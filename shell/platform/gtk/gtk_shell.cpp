@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <iostream>
 #include <stdexcept>
 
 #include "assets/serve.h"
@@ -123,21 +124,26 @@ void GtkShell::on_activate(GApplication*, gpointer data) {
 
 bool GtkShell::claim_instance_without_bus() {
   const std::string folder = std::string(g_get_user_runtime_dir()) + "/quenbry";
-  instance_lock_ = InstanceLock::claim(folder, std::string(context_.identity.identifier),
-                                       [this] { g_application_activate(g_application()); });
+  try {
+    instance_lock_ = InstanceLock::claim(folder, std::string(context_.identity.identifier),
+                                         [this] { g_application_activate(g_application()); });
+  } catch (const InstanceLockUnusable& e) {
+    // Better a second instance than none at all.
+    std::cerr << "quenbry: cannot make sure only one instance runs: " << e.what() << std::endl;
+    return true;
+  }
   return instance_lock_ != nullptr;
 }
 
 int GtkShell::run() {
+  // Held until registration reuses it. Without a bus the lock decides before this instance
+  // starts up anything.
+  GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  if (!bus && !claim_instance_without_bus()) return 0;
   GError* raw = nullptr;
   if (!g_application_register(g_application(), nullptr, &raw)) {
     GErrorPtr error(raw);
     throw std::runtime_error(std::string("cannot register the application: ") + error->message);
-  }
-  if (!g_application_get_is_remote(g_application()) &&
-      g_application_get_dbus_connection(g_application()) == nullptr &&
-      !claim_instance_without_bus()) {
-    return 0;
   }
   const int status = g_application_run(g_application(), 0, nullptr);
   if (setup_error_) throw std::runtime_error("setting up the application failed: " + *setup_error_);

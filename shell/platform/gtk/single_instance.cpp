@@ -15,8 +15,8 @@ namespace {
 constexpr int kHandOverAttempts = 30;
 constexpr unsigned kHandOverPauseMicroseconds = 100'000;
 
-std::runtime_error failure(const std::string& what, int error) {
-  return std::runtime_error(what + ": " + std::strerror(error));
+InstanceLockUnusable failure(const std::string& what, int error) {
+  return InstanceLockUnusable(what + ": " + std::strerror(error));
 }
 
 bool connect_to(const std::string& socket_path) {
@@ -78,7 +78,7 @@ std::unique_ptr<InstanceLock> InstanceLock::claim(const std::string& folder, con
                                      G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_DEFAULT, nullptr,
                                      nullptr, &raw)) {
     GErrorPtr error(raw);
-    throw std::runtime_error("cannot listen at " + socket_path + ": " + error->message);
+    throw InstanceLockUnusable("cannot listen at " + socket_path + ": " + error->message);
   }
   g_signal_connect(lock->service_.get(), "incoming", G_CALLBACK(on_incoming), lock.get());
   g_socket_service_start(lock->service_.get());

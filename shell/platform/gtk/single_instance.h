@@ -5,11 +5,17 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "platform/gtk/gobject_ptr.h"
 
 namespace quenbry::gtk {
+
+// The lock's folder or file cannot be used at all (as opposed to being held by another instance).
+struct InstanceLockUnusable : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 class InstanceLock {
  public:
@@ -19,7 +25,8 @@ class InstanceLock {
 
   // Takes the lock in `folder` (created if need be) for `id` and listens for later launches,
   // calling `activated` for each. nullptr when another instance holds it: that one has then been
-  // asked to show itself. Throws std::runtime_error when the folder or the lock is unusable.
+  // asked to show itself. Throws InstanceLockUnusable when the folder, the lock or the socket
+  // cannot be used, std::runtime_error when the running instance does not answer.
   static std::unique_ptr<InstanceLock> claim(const std::string& folder, const std::string& id,
                                              std::function<void()> activated);
 
