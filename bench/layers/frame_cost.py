@@ -53,6 +53,7 @@ def main():
     ap.add_argument("--still-liquid", action="store_true")
     ap.add_argument("--reduced-motion", action="store_true")
     ap.add_argument("--shot")
+    ap.add_argument("--hide", action="store_true", help="hide the window before measuring")
     ap.add_argument("--probe", help="a script whose result is printed after the measurement")
     a = ap.parse_args()
     w, h = (int(x) for x in a.size.split("x"))
@@ -91,6 +92,8 @@ def main():
     state = {}
 
     def start():
+        if a.hide:
+            win.hide()
         state.update(d0=draws[0], c0=tree_ticks(os.getpid()), t0=time.monotonic())
         GLib.timeout_add(int(a.seconds * 1000), finish)
         return False

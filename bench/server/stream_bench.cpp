@@ -2,7 +2,11 @@
 // the delay from a snapshot change to the last client holding it, and
 // descriptor counts around many connect/disconnect cycles.
 //
-//   sorvane-server-bench [--clients N] [--seconds S] [--cycles C]
+//   sorvane-server-bench [--clients N] [--seconds S] [--cycles C] [--warmup W]
+//
+// With --warmup, the figures of the stream phase (CPU, RSS, descriptors) are
+// taken from W seconds in, after caches and buffers have settled: what a soak
+// (bench/server/soak.sh) compares.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -32,6 +36,7 @@ struct Options {
   int clients = 100;
   int seconds = 60;
   int cycles = 10000;
+  int warmup = 0;
 };
 
 Options parse_options(int argc, char** argv) {
@@ -42,6 +47,7 @@ Options parse_options(int argc, char** argv) {
     if (name == "--clients") options.clients = value;
     if (name == "--seconds") options.seconds = value;
     if (name == "--cycles") options.cycles = value;
+    if (name == "--warmup") options.warmup = value;
   }
   return options;
 }
@@ -169,15 +175,20 @@ int main(int argc, char** argv) {
   };
 
   pump(SteadyClock::now() + std::chrono::milliseconds(500));  // initial snapshots
-  const ProcessFigures before = figures(pid);
+  ProcessFigures before = figures(pid);
   const auto started = SteadyClock::now();
+  auto measured_from = started;
   for (int seq = 1; seq <= changes; ++seq) {
+    if (seq == options.warmup + 1 && options.warmup > 0) {
+      before = figures(pid);
+      measured_from = SteadyClock::now();
+    }
     written[seq] = SteadyClock::now();
     replace_file(snapshot_file, snapshot_text(seq));
     pump(started + std::chrono::seconds(seq));
   }
   pump(SteadyClock::now() + std::chrono::milliseconds(500));
-  const double wall = std::chrono::duration<double>(SteadyClock::now() - started).count();
+  const double wall = std::chrono::duration<double>(SteadyClock::now() - measured_from).count();
   const ProcessFigures after = figures(pid);
 
   std::vector<double> to_last, spread;
@@ -197,6 +208,9 @@ int main(int argc, char** argv) {
   std::printf("server CPU: %.2f %% of one core\n", 100.0 * (after.cpu_seconds - before.cpu_seconds) / wall);
   std::printf("server RSS: %.1f MiB at start, %.1f MiB at end, peak %.1f MiB\n", before.rss_kib / 1024.0,
               after.rss_kib / 1024.0, after.peak_kib / 1024.0);
+  std::printf("server RSS growth: %+.2f %%\n",
+              100.0 * static_cast<double>(after.rss_kib - before.rss_kib) / static_cast<double>(before.rss_kib));
+  std::printf("server descriptors: %d at start, %d at end\n", before.descriptors, after.descriptors);
   std::printf("file change -> last client: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
               percentile(to_last, 0.5), percentile(to_last, 0.99), percentile(to_last, 1.0));
   std::printf("first -> last client (fan-out): p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",

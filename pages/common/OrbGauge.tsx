@@ -112,6 +112,8 @@ export function OrbGauge(props: OrbGaugeProps) {
           <div class="orb-inner-shadow" />
           <div class="video-liquid-container">
             <div class={still ? 'video-hover-wrapper liquid-held' : 'video-hover-wrapper'}>
+              {/* Below the video: above it, it would overlap the video's layer and become one too. */}
+              <canvas class="video-blob liquid-still-frame" ref={stillFrame} style={liquidStyle} aria-hidden="true" />
               <video
                 class="video-blob"
                 ref={attachVideo}
@@ -125,7 +127,6 @@ export function OrbGauge(props: OrbGaugeProps) {
                 onError={playback.onVideoError}
                 style={liquidStyle}
               />
-              <canvas class="video-blob liquid-still-frame" ref={stillFrame} style={liquidStyle} aria-hidden="true" />
             </div>
           </div>
           <OrbRings variant={variant} shares={shares} label={label} color={color} secondaryColor={secondaryColor} />

@@ -8,8 +8,8 @@ import { formatClockText } from './clockText';
 import { ConcreteNoiseFilter } from './ConcreteNoiseFilter';
 import { computeCountdownTexts, INITIAL_COUNTDOWN_TEXTS } from './countdownTexts';
 import { DashboardHeader } from './DashboardHeader';
-import { shellDesktopBridge, type DesktopBridge } from './desktopBridge';
-import { useDesktopPreferences, type DesktopBridge as DesktopSettingsBridge } from './desktopPreferences';
+import { shellAlertsBridge, type AlertsBridge } from './alertsBridge';
+import { useDesktopPreferences, type DesktopBridge } from './desktopPreferences';
 import type { StorageAccess } from './persistentSetting';
 import { popOutWidget, type ScreenMetrics } from './popOut';
 import { usePreferences } from './preferences';
@@ -25,7 +25,7 @@ export interface DashboardViewProps {
   screen?: () => ScreenMetrics;
   streamDeps?: UsageStreamDeps;
   desktop?: DesktopBridge;
-  desktopSettings?: DesktopSettingsBridge;
+  alertsBridge?: AlertsBridge;
 }
 
 const currentScreen = () => window.screen;
@@ -35,10 +35,10 @@ export function DashboardView({
   storage,
   screen = currentScreen,
   streamDeps,
-  desktop = shellDesktopBridge,
-  desktopSettings,
+  desktop,
+  alertsBridge = shellAlertsBridge,
 }: DashboardViewProps) {
-  const preferences = useDesktopPreferences(usePreferences(storage), storage, desktopSettings);
+  const preferences = useDesktopPreferences(usePreferences(storage), storage, desktop);
   const [settingsOpen, setSettingsOpen] = useState(false);
   const speed = motionFactor(preferences.animationSpeed);
   useRootMotionFactor(speed);
@@ -71,7 +71,7 @@ export function DashboardView({
     connected,
     preferences,
     now: tickTime,
-    bridge: desktop,
+    bridge: alertsBridge,
     storage,
   });
 

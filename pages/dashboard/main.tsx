@@ -1,4 +1,5 @@
 import { render } from 'preact';
+import { pauseAnimationsWhenHidden } from '../common/pauseWhenHidden';
 import './index.css';
 import { DashboardView } from './DashboardView';
 import { startWindowApiLoad } from './windowApiLoader';
@@ -6,4 +7,5 @@ import { startWindowApiLoad } from './windowApiLoader';
 // Pop-outs need the window API; fetch it alongside the first render instead of before it.
 const windowApi = startWindowApiLoad(() => import('../common/window-api'));
 
+pauseAnimationsWhenHidden();
 render(<DashboardView windowApi={windowApi} />, document.getElementById('root')!);

@@ -1,7 +1,7 @@
 import { act, render } from '@testing-library/preact';
 import type { StreamSource } from '../common/useUsageStream';
 import { DashboardView } from './DashboardView';
-import { TOGGLE_WIDGET_EVENT, type DesktopBridge } from './desktopBridge';
+import { TOGGLE_WIDGET_EVENT, type AlertsBridge } from './alertsBridge';
 import type { WindowApi, WindowApiLoader } from './windowApiLoader';
 
 class FakeSource implements StreamSource {
@@ -31,8 +31,8 @@ const snapshot = (codexUsed: number) => ({
 
 function fakeBridge() {
   return {
-    updateStatus: vi.fn<DesktopBridge['updateStatus']>(() => Promise.resolve(null)),
-    notify: vi.fn<DesktopBridge['notify']>(() => Promise.resolve(null)),
+    updateStatus: vi.fn<AlertsBridge['updateStatus']>(() => Promise.resolve(null)),
+    notify: vi.fn<AlertsBridge['notify']>(() => Promise.resolve(null)),
   };
 }
 const levels = (bridge: ReturnType<typeof fakeBridge>) => bridge.updateStatus.mock.calls.map((c) => c[0].level);
@@ -48,7 +48,7 @@ describe('the dashboard towards the desktop', () => {
   it('announces a low quota once, with the chosen style, and not again after a restart', () => {
     localStorage.setItem('sorvane_notifySound', 'true');
     const bridge = fakeBridge();
-    const first = render(<DashboardView streamDeps={streamDeps} desktop={bridge} />);
+    const first = render(<DashboardView streamDeps={streamDeps} alertsBridge={bridge} />);
     open();
     send(snapshot(50));
     send(snapshot(92));
@@ -62,7 +62,7 @@ describe('the dashboard towards the desktop', () => {
     first.unmount();
 
     const again = fakeBridge();
-    render(<DashboardView streamDeps={streamDeps} desktop={again} />);
+    render(<DashboardView streamDeps={streamDeps} alertsBridge={again} />);
     open();
     send(snapshot(93));
     expect(again.notify).not.toHaveBeenCalled();
@@ -71,7 +71,7 @@ describe('the dashboard towards the desktop', () => {
   it('sends nothing out when both desktop notifications and sound are off', () => {
     localStorage.setItem('sorvane_notifyDesktop', 'false');
     const bridge = fakeBridge();
-    render(<DashboardView streamDeps={streamDeps} desktop={bridge} />);
+    render(<DashboardView streamDeps={streamDeps} alertsBridge={bridge} />);
     open();
     send(snapshot(95));
     expect(bridge.notify).not.toHaveBeenCalled();
@@ -79,7 +79,7 @@ describe('the dashboard towards the desktop', () => {
 
   it('keeps the status icon up to date without repeating itself', () => {
     const bridge = fakeBridge();
-    render(<DashboardView streamDeps={streamDeps} desktop={bridge} />);
+    render(<DashboardView streamDeps={streamDeps} alertsBridge={bridge} />);
     expect(levels(bridge)).toEqual(['neutral']);
     tick();
     tick();
@@ -97,7 +97,7 @@ describe('the dashboard towards the desktop', () => {
   it('keeps the neutral colour when the tray colour change is off', () => {
     localStorage.setItem('sorvane_notifyIcon', 'false');
     const bridge = fakeBridge();
-    render(<DashboardView streamDeps={streamDeps} desktop={bridge} />);
+    render(<DashboardView streamDeps={streamDeps} alertsBridge={bridge} />);
     open();
     send(snapshot(100));
     expect(new Set(levels(bridge))).toEqual(new Set(['neutral']));
@@ -106,7 +106,7 @@ describe('the dashboard towards the desktop', () => {
   it('toggles a widget when the status menu asks', () => {
     const createWebviewWindow = vi.fn();
     const windowApi = { api: { createWebviewWindow, getWindowByLabel: vi.fn() } as WindowApi };
-    render(<DashboardView streamDeps={streamDeps} desktop={fakeBridge()} windowApi={windowApi as WindowApiLoader} />);
+    render(<DashboardView streamDeps={streamDeps} alertsBridge={fakeBridge()} windowApi={windowApi as WindowApiLoader} />);
     act(() => {
       window.dispatchEvent(new CustomEvent(TOGGLE_WIDGET_EVENT, { detail: { provider: 'antigravity' } }));
       window.dispatchEvent(new CustomEvent(TOGGLE_WIDGET_EVENT, { detail: { provider: 'nobody' } }));

@@ -4,7 +4,7 @@ import { useEffect, useRef } from 'preact/hooks';
 import { PROVIDER_KEYS, type ProviderKey } from '../common/providers';
 import type { UsageSnapshot } from '../common/snapshot';
 import { evaluateAlerts, parseAlertMemory } from './alertRules';
-import { TOGGLE_WIDGET_EVENT, type DesktopBridge } from './desktopBridge';
+import { TOGGLE_WIDGET_EVENT, type AlertsBridge } from './alertsBridge';
 import type { StorageAccess } from './persistentSetting';
 import type { Preferences } from './preferences';
 import { statusSummary } from './statusSummary';
@@ -22,7 +22,7 @@ export interface DesktopIntegrationInputs {
   preferences: Preferences;
   /** Changes once a second; the status text follows the countdowns. */
   now: number;
-  bridge: DesktopBridge;
+  bridge: AlertsBridge;
   storage?: StorageAccess;
 }
 

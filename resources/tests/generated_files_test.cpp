@@ -132,6 +132,28 @@ TEST(GeneratedFiles, LiquidLoopIsATwentySecondHdH264VideoWithoutSound) {
   EXPECT_LT(fs::file_size(video), 8u << 20) << "the video is embedded in the shell";
 }
 
+// The flags of each packet of the first video stream, from ffprobe.
+std::vector<std::string> video_packets(const fs::path& video) {
+  ToolRun packets = run_tool({FFPROBE_PATH, "-v", "error", "-select_streams", "v:0", "-show_entries",
+                              "packet=flags", "-of", "csv=p=0", video.string()});
+  EXPECT_TRUE(packets.ok) << packets.err;
+  return lines(packets.out);
+}
+
+TEST(GeneratedFiles, OrbRenditionIsTheSameLoopAt640x360) {
+  const fs::path rendition = QUENBRY_ORB_VIDEO;
+  ToolRun size = run_tool({FFPROBE_PATH, "-v", "error", "-select_streams", "v:0", "-show_entries",
+                           "stream=codec_name,width,height,pix_fmt", "-of", "csv=p=0", rendition.string()});
+  ASSERT_TRUE(size.ok) << size.err;
+  EXPECT_EQ(lines(size.out), std::vector<std::string>{"h264,640,360,yuv420p"});
+  // Same frames as the embedded copy, so the orbs' wrap and seeks behave the same; all key frames.
+  auto flags = video_packets(rendition);
+  EXPECT_EQ(flags.size(), video_packets(kOut / "liquid-loop.mp4").size());
+  for (std::size_t i = 0; i < flags.size(); ++i)
+    ASSERT_EQ(flags[i].front(), 'K') << "packet " << i << " is not a key frame";
+  EXPECT_LT(fs::file_size(rendition), fs::file_size(kOut / "liquid-loop.mp4"));
+}
+
 TEST(GeneratedFiles, LiquidLoopIndexPrecedesItsMedia) {
   std::string mp4 = read_file(kOut / "liquid-loop.mp4");
   std::vector<std::string> boxes;

@@ -113,7 +113,8 @@ TEST(CodexCollector, WithoutLogsThereIsNoDataAndLogsThatStopBeingReadTurnStale) 
   {
     ServerFixture server({{"sources", {{{"type", "codex"}, {"poll_seconds", 0.2}}}}}, home.env());
     EventStream stream(server.port());
-    const json first = json::parse(*stream.next_data(2s));
+    // The first scan of the logs runs off the main loop: "starting" may come before its answer.
+    const json first = wait_for(stream, [](const json& s) { return s["codex"]["reason"] != "starting"; });
     EXPECT_EQ(first["codex"]["available"], false);
     EXPECT_EQ(first["codex"]["reason"], "open Codex");
     EXPECT_EQ(first["claude"]["reason"], "no source");

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/hooks.h"
+#include "app/page_events.h"
 #include "desktop/desktop_platform.h"
 #include "desktop/desktop_resources.h"
 #include "desktop/desktop_integration.h"
@@ -15,10 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The shell's own widget toggle: the dashboard page owns the pop-out rule, so it is asked.
-std::string toggle_widget_script(const std::string& provider) {
-  return "window.dispatchEvent(new CustomEvent('quenbry:toggle-widget', {detail: {provider: '" + provider + "'}}));";
-}
+// The dashboard page owns the pop-out rule, so the status menu asks it to toggle a widget.
+constexpr const char* kToggleWidgetEvent = "quenbry:toggle-widget";
 
 }  // namespace
 
@@ -34,8 +33,9 @@ void install_desktop_integration(Application& app) {
   if (resources) {
     StatusMenuActions actions{
         [&app] { show_dashboard(app); },
-        // Providers come from the menu's own fixed table, never from a page.
-        [&app](const std::string& provider) { (void)app.run_page_script("main", toggle_widget_script(provider)); },
+        [&app](const std::string& provider) {
+          (void)dispatch_page_event(app, "main", kToggleWidgetEvent, {{"provider", provider}});
+        },
         [&app] { app.request_exit(); },
     };
     icon = make_status_icon(resources->status_icon_dir, std::move(actions));

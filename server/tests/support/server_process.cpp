@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -59,7 +60,12 @@ void drain(int fd, std::string& into) {
 
 }  // namespace
 
-std::string server_binary() { return SORVANE_SERVER_BINARY; }
+// SORVANE_SERVER_UNDER_TEST runs the benchmarks and tests against another
+// build of the server (an older one, to compare).
+std::string server_binary() {
+  const char* other = std::getenv("SORVANE_SERVER_UNDER_TEST");
+  return other && *other ? other : SORVANE_SERVER_BINARY;
+}
 
 std::vector<std::string> child_environment(const Environment& overrides) {
   std::vector<std::string> out;

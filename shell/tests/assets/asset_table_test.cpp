@@ -84,8 +84,12 @@ TEST(AssetTable, DocumentsReferenceTheEmbeddedNames) {
     bool dashboard_file = path.starts_with("/assets/index-") || path.starts_with("/assets/shared-");
     bool widget_file = path.starts_with("/assets/widget-") || path.starts_with("/assets/shared-") ||
                        path.starts_with("/assets/window-");
-    if (dashboard_file) EXPECT_NE(index.find(path), std::string::npos) << path;
-    if (widget_file) EXPECT_NE(widget.find(path), std::string::npos) << path;
+    if (dashboard_file) {
+      EXPECT_NE(index.find(path), std::string::npos) << path;
+    }
+    if (widget_file) {
+      EXPECT_NE(widget.find(path), std::string::npos) << path;
+    }
   }
   EXPECT_NE(index.find("<title>AI Compute &amp; Log Dashboard</title>"), std::string::npos);
   EXPECT_NE(widget.find("<title>Sorvane Widget</title>"), std::string::npos);

@@ -10,6 +10,8 @@ namespace {
 
 constexpr std::size_t kScriptBudget = 30000;
 constexpr std::size_t kStyleBudget = 25000;
+// The text face's rules now ship here instead of coming from a font service.
+constexpr std::size_t kStyleMinifiedBudget = 27000;
 
 struct Shipped {
   std::size_t stored = 0;
@@ -32,7 +34,7 @@ TEST(Budget, ScriptsAndStyleSheetsStayWithinTheirBudgets) {
             << "styles:  " << styles.stored << " bytes shipped (" << styles.plain << " minified)\n";
   EXPECT_LE(scripts.stored, kScriptBudget);
   EXPECT_LE(styles.stored, kStyleBudget);
-  EXPECT_LE(styles.plain, kStyleBudget);
+  EXPECT_LE(styles.plain, kStyleMinifiedBudget);
 }
 
 }  // namespace

@@ -4,13 +4,13 @@ import type { ProviderKey } from '../common/providers';
 import type { Alert } from './alertRules';
 import type { StatusSummary } from './statusSummary';
 
-export interface DesktopBridge {
+export interface AlertsBridge {
   updateStatus(summary: StatusSummary): Promise<unknown>;
   /** `desktop` shows a notification, `sound` plays the theme's alert sound; both may be off. */
   notify(alert: Alert, how: { desktop: boolean; sound: boolean }): Promise<unknown>;
 }
 
-export const shellDesktopBridge: DesktopBridge = {
+export const shellAlertsBridge: AlertsBridge = {
   updateStatus: (summary) => invoke('status:update', { ...summary }),
   notify: (alert, { desktop, sound }) =>
     invoke('alert:notify', { id: alert.id, title: alert.title, body: alert.body, desktop, sound }),

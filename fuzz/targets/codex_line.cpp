@@ -1,0 +1,20 @@
+// One line of a Codex session log, and the record made from a reading.
+#include "collectors/codex_rate_limits.h"
+#include "fuzz_check.h"
+#include "snapshot/share_range.h"
+
+using namespace sorvane;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view line(reinterpret_cast<const char*>(data), size);
+  const auto reading = parse_codex_line(line);
+  if (!reading) return 0;
+  FUZZ_CHECK(!reading->windows.empty());
+  const Instant now = to_instant(Clock::now());
+  ProviderUsage usage = codex_usage(*reading, now);
+  clamp_shares(usage);
+  const auto record = record_json(Provider::codex, usage);
+  FUZZ_CHECK(record["rate_limit_pct"].is_number());
+  (void)record.dump();
+  return 0;
+}
