@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands/command_router.h"
+#include "commands/desktop_settings.h"
 #include "fuzz_check.h"
 #include "platform/app_launcher.h"
 
@@ -28,6 +29,7 @@ class AcceptingWindows final : public WindowService {
   Result<void> toggle_maximize(const std::string&) override { return {}; }
   Result<void> set_always_on_top(const std::string&, bool) override { return {}; }
   Result<void> set_position(const std::string&, int, int) override { return {}; }
+  Result<void> set_skip_taskbar(const std::string&, bool) override { return {}; }
 };
 
 class AcceptingOpener final : public UrlOpener {
@@ -38,10 +40,17 @@ class AcceptingOpener final : public UrlOpener {
 
 class AcceptingLauncher final : public AppLauncher {
  public:
-  support::Result<void> launch(const std::string& name) override {
+  support::Result<void> launch(const std::string& name, const std::string& web_fallback) override {
     FUZZ_CHECK(!name.empty());
+    FUZZ_CHECK(web_fallback.starts_with("https://"));
     return {};
   }
+};
+
+class AcceptingDesktop final : public DesktopSettings {
+ public:
+  LaunchAtLogin launch_at_login() override { return {}; }
+  Result<void> set_launch_at_login(bool) override { return {}; }
 };
 
 std::string take_line(std::string_view& text) {
@@ -64,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   AcceptingWindows windows;
   AcceptingOpener opener;
   AcceptingLauncher launcher;
-  CommandServices services{windows, opener, launcher};
+  AcceptingDesktop desktop;
+  CommandServices services{windows, opener, launcher, desktop};
   const CommandReply reply = dispatch_command(request, services);
   if (reply.failed()) FUZZ_CHECK(reply.value.is_null());
   return 0;
