@@ -75,7 +75,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 // window.close() and a WebDriver's window deletion arrive as the view's close signal.
 void on_view_close(WebKitWebView*, gpointer data) {
   auto* window = static_cast<ShellWindow*>(data);
-  window->shell->close(window->label);
+  (void)window->shell->close(window->label);  // its own window: always there
 }
 
 }  // namespace
