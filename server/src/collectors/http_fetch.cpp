@@ -44,7 +44,7 @@ void HttpFetcher::fetch(gobject_ptr<SoupMessage> message, Done done) {
   if (trust_loopback_certificates_)
     g_signal_connect(message.get(), "accept-certificate", G_CALLBACK(accept_loopback_certificate), nullptr);
   auto* pending = new Pending{this, std::move(message), gobject_ptr<GCancellable>(g_cancellable_new()),
-                              std::move(done)};
+                              std::move(done), {}, {}, {}};
   pending_ = pending;
   pending->deadline = g_timeout_add(static_cast<guint>(std::chrono::milliseconds(timeout_).count()),
                                     &HttpFetcher::on_deadline, pending);
