@@ -111,7 +111,14 @@ describe('DashboardView', () => {
     stream.open();
     stream.send({
       claude: { rate_limit_pct: 0, rate_limit_pct_secondary: 0, available: false, reason: 'sign in to Claude', updated_at: '' },
-      codex: { rate_limit_pct: 30, resetsAt: minutesFromNow(90), available: true, stale: true, updated_at: minutesFromNow(-12) },
+      codex: {
+        rate_limit_pct: 30,
+        resetsAt: minutesFromNow(90),
+        available: true,
+        stale: true,
+        updated_at: minutesFromNow(-12),
+        reason: 'open Codex',
+      },
       antigravity: {
         rate_limit_pct: 40,
         rate_limit_pct_secondary: 50,
@@ -134,7 +141,7 @@ describe('DashboardView', () => {
       look: 'orb-glass-breather',
       captions: ['STALE · 12 MIN'],
       timers: ['01:29:59'],
-      tooltip: 'CODEX REMAINING 70%\nPop out as desktop widget',
+      tooltip: 'CODEX REMAINING 70%\nNot renewed: open Codex\nPop out as desktop widget',
     });
     expect(orb(2).captions).toEqual(['GEMINI REMAINING 50%', 'CLAUDE REMAINING 60%']);
     expect(orb(2).tooltip).toBe(

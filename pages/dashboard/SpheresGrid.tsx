@@ -17,13 +17,17 @@ interface SpheresGridProps {
   onPopOut: (provider: ProviderKey) => void;
 }
 
-/** The pace of each quota and, while the captions say STALE, the shares they would show. */
+/** The pace of each quota and, while the captions say STALE, the shares they would show and why. */
 function tooltipOf(snapshot: UsageSnapshot, provider: ProviderKey, now: number, stale: boolean): string | undefined {
   const lines = paceLines(snapshot, provider, now);
   if (stale) {
     const { percentage, secondaryPercentage } = orbPercentages(snapshot, provider);
     const spec = ORB_SPECS[provider];
-    lines.unshift(captionLines(orbShares(percentage, secondaryPercentage), spec.primaryLabel, spec.secondaryLabel).join(' · '));
+    const reason = snapshot[provider].reason;
+    lines.unshift(
+      captionLines(orbShares(percentage, secondaryPercentage), spec.primaryLabel, spec.secondaryLabel).join(' · '),
+      ...(typeof reason === 'string' && reason ? [`Not renewed: ${reason}`] : []),
+    );
   }
   return lines.join('\n') || undefined;
 }

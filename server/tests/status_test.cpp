@@ -176,6 +176,7 @@ TEST(StatusRecord, FiguresCarryTheirAgeAndTheDemoMark) {
   EXPECT_EQ(record["stale"], false);
   record = status_record(Provider::claude, record_json(Provider::claude, usage), status, kNoon + minutes(2));
   EXPECT_EQ(record["stale"], true);
+  EXPECT_EQ(record["reason"], "sign in to Claude");  // why they could not be renewed
 
   // A source that says it is offline keeps its figures, and says why.
   ProviderUsage offline;

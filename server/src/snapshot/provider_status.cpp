@@ -48,8 +48,12 @@ nlohmann::json status_record(Provider provider, const nlohmann::json& record,
       out["reason"] = status.missing_reason;
     }
     out["updated_at"] = format_instant(*status.updated_at);
-    out["stale"] =
+    const bool stale =
         status.expected && is_stale(*status.updated_at, status.expected->stale_after, now);
+    out["stale"] = stale;
+    // Stale figures say why the source could not renew them, when it knows.
+    if (stale && !out.contains("reason") && !status.missing_reason.empty())
+      out["reason"] = status.missing_reason;
     out["pace"] = pace_json(status.primary.pace(*status.updated_at));
     if (has_secondary) out["pace_secondary"] = pace_json(status.secondary.pace(*status.updated_at));
   }

@@ -38,7 +38,8 @@ bool is_stale(Instant updated_at, std::chrono::seconds stale_after, Instant now)
 Instant stale_from(Instant updated_at, std::chrono::seconds stale_after);
 
 // The record as published, with the status fields added. A provider without
-// figures shows the default record, marked unavailable, with the reason.
+// figures shows the default record, marked unavailable, with the reason; stale
+// figures give the reason too, when the source knows one.
 nlohmann::json status_record(Provider provider, const nlohmann::json& record,
                              const ProviderStatus& status, Instant now);
 
