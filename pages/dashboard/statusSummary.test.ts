@@ -78,6 +78,18 @@ describe('statusSummary lines', () => {
     expect(summary.providers[1].line).toBe('Codex: 50 % left · resets in 1 h 30 min · stale · demo');
   });
 
+  it('gives the pace under its provider in the tooltip only', () => {
+    const snap = snapshot({}, {
+      codex: { rate_limit_pct: 60, resetsAt: inMinutes(120), pace: { used_pct_per_hour: 30, runs_out_at: inMinutes(80) } },
+    });
+    const summary = statusSummary({ snapshot: snap, connected: true, colorChange: true, now: NOW });
+    expect(summary.title.split('\n').slice(2, 4)).toEqual([
+      'Codex: 40 % left · resets in 2 h',
+      '  5-hour — at this pace: runs out in 1 h 20 min, 40 min before the reset',
+    ]);
+    expect(summary.providers[1].line).toBe('Codex: 40 % left · resets in 2 h');
+  });
+
   it('waits for figures before the first snapshot', () => {
     const summary = statusSummary({ snapshot: null, connected: true, colorChange: true, now: NOW });
     expect(summary.providers.map((p) => p.line)).toEqual([

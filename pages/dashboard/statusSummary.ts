@@ -1,4 +1,5 @@
 // What the status icon shows: a colour for the lowest remaining share and one line per provider.
+import { paceLines } from '../common/figureTexts';
 import { PROVIDER_KEYS, type ProviderKey } from '../common/providers';
 import type { ProviderUsage, UsageSnapshot } from '../common/snapshot';
 import { formatDuration, PROVIDER_NAMES, QUOTAS, readQuota, wholePercent } from './quotas';
@@ -15,7 +16,7 @@ export interface ProviderStatus {
 
 export interface StatusSummary {
   level: StatusLevel;
-  /** The title hosts show as the icon's tooltip: the app's name, then one line per provider. */
+  /** The title hosts show as the icon's tooltip: the app's name, then each provider's line and its pace. */
   title: string;
   providers: ProviderStatus[];
 }
@@ -63,7 +64,9 @@ export function statusSummary({ snapshot, connected, colorChange, now }: StatusI
   const heading = connected ? 'Quenbry' : 'Quenbry · offline, last figures';
   return {
     level,
-    title: [heading, ...lines.map((l) => l.line)].join('\n'),
+    title: [heading, ...lines.flatMap((l) => [l.line, ...paceLines(snapshot, l.provider, now).map((pace) => `  ${pace}`)])].join(
+      '\n',
+    ),
     providers: lines.map(({ provider, line }) => ({ provider, line })),
   };
 }
