@@ -1,5 +1,7 @@
 #include "backend/user_backend.h"
 
+#include "files/synced_temporary.h"
+
 #include <fcntl.h>
 #include <glib.h>
 #include <glib/gstdio.h>
@@ -72,32 +74,13 @@ std::string user_config_text(std::string_view template_json, const std::optional
 
 std::optional<std::string> write_file_once(const std::string& path, const std::string& text) {
   if (path_exists(path)) return std::nullopt;
-  const fs::path target(path);
-  const std::string folder = target.parent_path().string();
-  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0)
-    return "cannot create " + folder + ": " + error_text(errno);
-
-  std::string temporary = folder + "/.sorvane.json.XXXXXX";
-  int fd = g_mkstemp_full(temporary.data(), O_WRONLY | O_CLOEXEC, 0600);
-  if (fd < 0) return "cannot write in " + folder + ": " + error_text(errno);
-  std::size_t written = 0;
-  while (written < text.size()) {
-    ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    written += static_cast<std::size_t>(n);
-  }
-  const bool complete = written == text.size() && ::fsync(fd) == 0;
-  const int write_error = errno;
-  ::close(fd);
-  if (!complete) {
-    ::unlink(temporary.c_str());
-    return "cannot write " + path + ": " + error_text(write_error);
-  }
+  const std::string folder = fs::path(path).parent_path().string();
+  auto temporary = write_synced_temporary(path, folder + "/.sorvane.json.XXXXXX", text, 0600);
+  if (!temporary) return temporary.error();
   // A hard link never replaces what another start may have put there meanwhile.
-  const int linked = ::link(temporary.c_str(), path.c_str());
+  const int linked = ::link(temporary.value().c_str(), path.c_str());
   const int link_error = errno;
-  ::unlink(temporary.c_str());
+  ::unlink(temporary.value().c_str());
   if (linked != 0 && link_error != EEXIST) return "cannot write " + path + ": " + error_text(link_error);
   return std::nullopt;
 }

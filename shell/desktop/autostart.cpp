@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "backend/user_backend.h"
+#include "files/synced_temporary.h"
 
 namespace quenbry {
 namespace {
@@ -24,25 +25,11 @@ std::string error_text(int error) { return std::strerror(error); }
 
 // Written beside the entry and renamed over it, so a crash never leaves half an entry.
 Result<void> replace_file(const std::string& path, const std::string& text) {
-  const std::string folder = fs::path(path).parent_path().string();
-  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0)
-    return fail("cannot create " + folder + ": " + error_text(errno));
-  std::string temporary = path + ".XXXXXX";
-  int fd = g_mkstemp_full(temporary.data(), O_WRONLY | O_CLOEXEC, 0644);
-  if (fd < 0) return fail("cannot write in " + folder + ": " + error_text(errno));
-  std::size_t written = 0;
-  while (written < text.size()) {
-    ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    written += static_cast<std::size_t>(n);
-  }
-  const bool complete = written == text.size() && ::fsync(fd) == 0;
-  const int write_error = errno;
-  ::close(fd);
-  if (!complete || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int error = complete ? errno : write_error;
-    ::unlink(temporary.c_str());
+  auto temporary = write_synced_temporary(path, path + ".XXXXXX", text, 0644);
+  if (!temporary) return fail(temporary.error());
+  if (::rename(temporary.value().c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temporary.value().c_str());
     return fail("cannot write " + path + ": " + error_text(error));
   }
   return {};
