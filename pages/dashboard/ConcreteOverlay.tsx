@@ -18,7 +18,7 @@ export function paintGrain(canvas: HTMLCanvasElement, tile: ImageData): void {
 
 /**
  * The concrete overlay: the plate's colour with its grain. The grain is computed once, after the
- * first paint, and repainted only when the window's size changes.
+ * page has loaded, and repainted only when the window's size changes.
  */
 export function ConcreteOverlay({ grain = CONCRETE_GRAIN }: { grain?: GrainParams }) {
   const canvas = useRef<HTMLCanvasElement>(null);
@@ -30,10 +30,17 @@ export function ConcreteOverlay({ grain = CONCRETE_GRAIN }: { grain?: GrainParam
       tile ??= new ImageData(concreteGrain(grain), grain.width, grain.height);
       paintGrain(target, tile);
     };
-    const first = setTimeout(paint, 0);
+    // After the load event, which a task of this length would otherwise hold back.
+    let first: ReturnType<typeof setTimeout> | undefined;
+    const schedule = () => {
+      first = setTimeout(paint, 0);
+    };
+    if (document.readyState === 'complete') schedule();
+    else window.addEventListener('load', schedule, { once: true });
     const resized = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(() => tile && paint());
     resized?.observe(target);
     return () => {
+      window.removeEventListener('load', schedule);
       clearTimeout(first);
       resized?.disconnect();
     };

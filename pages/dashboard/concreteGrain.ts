@@ -184,8 +184,8 @@ export function concreteGrain(params: GrainParams): Uint8ClampedArray<ArrayBuffe
 export const CONCRETE_GRAIN: GrainParams = {
   baseFrequency: 0.9,
   octaves: 4,
-  width: 128,
-  height: 128,
+  width: 64,
+  height: 64,
   base: [0x17, 0x18, 0x1c],
   noiseAlpha: 0.085,
 };
