@@ -15,13 +15,14 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 
+import { openSnapshotBackend } from '../../tests/e2e/lib/backend.mjs';
 import { startDesktop } from '../../tests/e2e/lib/desktop.mjs';
 import { Scope } from '../../tests/e2e/lib/scope.mjs';
-import { startBackend } from '../lib/backend.mjs';
 import { withMeasureLock } from '../lib/lock.mjs';
 import { serveSite } from '../lib/site.mjs';
 import { restingSnapshot } from '../lib/snapshots.mjs';
 import { median } from '../lib/stats.mjs';
+import { PAGES } from './pages.mjs';
 import { SETS } from './variants.mjs';
 
 const HERE = dirname(fileURLToPath(import.meta.url));
@@ -38,12 +39,6 @@ const { values: options } = parseArgs({
     wait: { type: 'string', default: '6' },
   },
 });
-
-const PAGES = {
-  widget: { path: '/widget.html?orb=claude', size: '240x300', transparent: true },
-  // The dashboard's window is transparent too (its frame rounds its own corners).
-  dashboard: { path: '/index.html', size: '860x470', transparent: true },
-};
 
 function measure(display, url, page, variant) {
   const args = [join(HERE, 'frame_cost.py'), url, '--size', page.size, '--wait', options.wait, '--seconds', options.seconds,
@@ -68,7 +63,7 @@ function measure(display, url, page, variant) {
 const page = PAGES[options.page];
 const styles = options.css
   ? options.css.map((css, index) => ({ name: `css ${index}: ${css.slice(0, 60)}`, css }))
-  : SETS[options.set]();
+  : SETS[options.set](options.page);
 const builds = options.builds
   ? options.builds.split(',').map((entry) => { const [name, dir] = entry.split('='); return { name, dir }; })
   : [{ name: '', dir: undefined }];
@@ -85,7 +80,7 @@ try {
     scope.defer('stop the site', site.close);
     sites.set(build, site.origin);
   }
-  const backend = await startBackend({ snapshot: restingSnapshot(), allowedOrigins: [...sites.values()] });
+  const backend = await openSnapshotBackend({ snapshot: restingSnapshot(), allowedOrigins: [...sites.values()] });
   scope.defer('stop the backend', backend.stop);
   for (let round = 0; round < Number(options.rounds); round++) {
     const order = variants.map((_, index) => index);

@@ -1,0 +1,6 @@
+// The pages the layer tools open, each at its window's size; both windows are transparent (the
+// dashboard's frame rounds its own corners).
+export const PAGES = {
+  widget: { path: '/widget.html?orb=claude', size: '240x300', transparent: true },
+  dashboard: { path: '/index.html', size: '860x470', transparent: true },
+};
