@@ -10,11 +10,14 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <system_error>
 
 namespace quenbry {
 namespace {
 
-std::error_code system_error(int code) { return {code, std::generic_category()}; }
+support::Error system_error(int code) {
+  return support::fail(std::generic_category().message(code));
+}
 
 class Descriptor {
  public:
@@ -60,8 +63,7 @@ class Descriptor {
 
 }  // namespace
 
-std::variant<pid_t, std::error_code> launch_child(const std::string& program,
-                                                  const std::string& argument) {
+support::Result<pid_t> launch_child(const std::string& program, const std::string& argument) {
   Descriptor null_fd(::open("/dev/null", O_WRONLY | O_CLOEXEC));
   if (null_fd.get() < 0) return system_error(errno);
   std::array<int, 2> pipe_fds{};

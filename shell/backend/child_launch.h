@@ -3,8 +3,8 @@
 #include <sys/types.h>
 
 #include <string>
-#include <system_error>
-#include <variant>
+
+#include "native/result.h"
 
 namespace quenbry {
 
@@ -13,7 +13,6 @@ namespace quenbry {
 // inherited, other descriptors are not. The child is killed when the shell ends, however it
 // ends (a parent-death signal). Returns the child's pid, or the error the system refused the
 // start with (exec failures included). The caller reaps the child.
-std::variant<pid_t, std::error_code> launch_child(const std::string& program,
-                                                  const std::string& argument);
+support::Result<pid_t> launch_child(const std::string& program, const std::string& argument);
 
 }  // namespace quenbry

@@ -48,8 +48,8 @@ std::optional<LaunchPlan> plan_bundled(const SupervisorContext& context, const s
     report_failed(context.err, e.what());
     return std::nullopt;
   }
-  if (auto error = write_file_once(config, text)) {
-    report_failed(context.err, *error);
+  if (auto written = write_file_once(config, text); !written) {
+    report_failed(context.err, written.error());
     return std::nullopt;
   }
   return LaunchPlan{server, config};
@@ -89,11 +89,11 @@ void BackendSupervisor::start() {
 
 void BackendSupervisor::launch() {
   const auto launched = launcher_(plan_->program, plan_->argument);
-  if (const auto* error = std::get_if<std::error_code>(&launched)) {
-    report_failed(err_, error->message());
+  if (!launched) {
+    report_failed(err_, launched.error());
     return;
   }
-  const pid_t pid = std::get<pid_t>(launched);
+  const pid_t pid = launched.value();
   {
     std::lock_guard lock(process_.mutex);
     process_.child = pid;

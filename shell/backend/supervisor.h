@@ -8,12 +8,12 @@
 #include <optional>
 #include <string>
 #include <system_error>
-#include <variant>
 
 #include "app/state_registry.h"
 #include "backend/backend_paths.h"
 #include "backend/backend_process.h"
 #include "backend/child_events.h"
+#include "native/result.h"
 
 namespace quenbry {
 
@@ -37,8 +37,7 @@ struct LaunchPlan {
 // line and answers nullopt.
 std::optional<LaunchPlan> plan_backend(const SupervisorContext& context);
 
-using ChildLauncher =
-    std::function<std::variant<pid_t, std::error_code>(const std::string&, const std::string&)>;
+using ChildLauncher = std::function<support::Result<pid_t>(const std::string&, const std::string&)>;
 
 class BackendSupervisor {
  public:

@@ -72,17 +72,18 @@ std::string user_config_text(std::string_view template_json, const std::optional
   return config.dump(2) + "\n";
 }
 
-std::optional<std::string> write_file_once(const std::string& path, const std::string& text) {
-  if (path_exists(path)) return std::nullopt;
+support::Result<void> write_file_once(const std::string& path, const std::string& text) {
+  if (path_exists(path)) return {};
   const std::string folder = fs::path(path).parent_path().string();
   auto temporary = write_synced_temporary(path, folder + "/.sorvane.json.XXXXXX", text, 0600);
-  if (!temporary) return temporary.error();
+  if (!temporary) return support::fail(temporary.error());
   // A hard link never replaces what another start may have put there meanwhile.
   const int linked = ::link(temporary.value().c_str(), path.c_str());
   const int link_error = errno;
   ::unlink(temporary.value().c_str());
-  if (linked != 0 && link_error != EEXIST) return "cannot write " + path + ": " + error_text(link_error);
-  return std::nullopt;
+  if (linked != 0 && link_error != EEXIST)
+    return support::fail("cannot write " + path + ": " + error_text(link_error));
+  return {};
 }
 
 std::optional<std::string> first_existing(const std::vector<std::string>& candidates) {

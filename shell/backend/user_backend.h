@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backend/backend_paths.h"
+#include "native/result.h"
 
 namespace quenbry {
 
@@ -29,7 +30,7 @@ std::string user_config_text(std::string_view template_json, const std::optional
 // Writes `text` to `path` (creating its folder) unless something is there already: an existing
 // file is never replaced, and a crash never leaves a half-written one. nullopt: done or left
 // alone; otherwise the error text.
-std::optional<std::string> write_file_once(const std::string& path, const std::string& text);
+support::Result<void> write_file_once(const std::string& path, const std::string& text);
 
 // The first candidate that exists.
 std::optional<std::string> first_existing(const std::vector<std::string>& candidates);

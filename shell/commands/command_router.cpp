@@ -259,8 +259,9 @@ const std::vector<Route>& routes() {
 }  // namespace
 
 CommandReply dispatch_command(const CommandRequest& request, CommandServices& services) {
-  if (auto refusal = refusal_for(request.label, request.page_uri, request.command, request.args))
-    return CommandReply::fail(*refusal);
+  const auto permitted =
+      check_permission(request.label, request.page_uri, request.command, request.args);
+  if (!permitted) return refused(permitted);
   for (const auto& route : routes()) {
     if (route.command != request.command) continue;
     // Handlers answer their errors; this only keeps a library's exception (out of memory)

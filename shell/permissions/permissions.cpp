@@ -80,15 +80,17 @@ bool label_has_permission_set(std::string_view label) {
   return label == "main" || label.starts_with("widget-");
 }
 
-std::optional<std::string> refusal_for(std::string_view label, std::string_view page_uri,
+support::Result<void> check_permission(std::string_view label, std::string_view page_uri,
                                        std::string_view command, const nlohmann::json& args) {
-  if (!is_own_origin(page_uri)) return "command " + std::string(command) + " not allowed from this origin";
+  if (!is_own_origin(page_uri))
+    return support::fail("command " + std::string(command) + " not allowed from this origin");
   const CommandGrant* grant = grant_for(command);
   if (grant == nullptr || !label_is_granted(label, grant->grant))
-    return "command " + std::string(command) + " not allowed for window " + std::string(label);
+    return support::fail("command " + std::string(command) + " not allowed for window " +
+                         std::string(label));
   if (command == "opener:open_url" && !url_is_openable(args))
-    return "opener:open_url: url not allowed";
-  return std::nullopt;
+    return support::fail("opener:open_url: url not allowed");
+  return {};
 }
 
 }  // namespace quenbry

@@ -38,7 +38,7 @@ TEST(LaunchChild, TheChildDiesWithItsParent) {
   ASSERT_GE(parent, 0);
   if (parent == 0) {
     const auto launched = launch_child("/bin/sleep", "30");
-    const pid_t child = std::holds_alternative<pid_t>(launched) ? std::get<pid_t>(launched) : -1;
+    const pid_t child = launched ? launched.value() : -1;
     (void)!::write(pipe_fds[1], &child, sizeof child);
     ::raise(SIGKILL);
   }

@@ -594,8 +594,8 @@ struct FakeLauncher {
   std::vector<std::string> launched;
   ChildLauncher bind() {
     return [this](const std::string& program, const std::string& argument)
-               -> std::variant<pid_t, std::error_code> {
-      if (refuse) return std::error_code(ENOENT, std::generic_category());
+               -> support::Result<pid_t> {
+      if (refuse) return support::fail(std::generic_category().message(ENOENT));
       launched.push_back(program + " " + argument);
       return next++;
     };
