@@ -4,6 +4,7 @@
 //
 //   unshare -n sh -c 'ip link set lo up && node bench/layers/run.mjs --set strip --page widget'
 //
+// --orb picks the widget's provider; --shots DIR writes what each run showed at its end.
 // --builds NAME=DIR,... measures each variant on each of several page builds (e.g. before and
 // after a change), interleaved. --reduced-motion turns GTK's animations off in the window.
 //
@@ -36,19 +37,24 @@ const { values: options } = parseArgs({
     builds: { type: 'string' },
     'still-liquid': { type: 'boolean', default: true },
     wait: { type: 'string', default: '6' },
+    orb: { type: 'string', default: 'claude' },
+    shots: { type: 'string' },
   },
 });
 
 const PAGES = {
-  widget: { path: '/widget.html?orb=claude', size: '240x300', transparent: true },
+  widget: { path: `/widget.html?orb=${options.orb}`, size: '240x300', transparent: true },
   // The dashboard's window is transparent too (its frame rounds its own corners).
   dashboard: { path: '/index.html', size: '860x470', transparent: true },
 };
 
-function measure(display, url, page, variant) {
+function measure(display, url, page, variant, round) {
+  const shot = options.shots
+    ? ['--shot', join(options.shots, `${variant.name.replace(/[^\w-]+/g, '_').slice(0, 60)}-${round + 1}.png`)]
+    : [];
   const args = [join(HERE, 'frame_cost.py'), url, '--size', page.size, '--wait', options.wait, '--seconds', options.seconds,
     ...(options['still-liquid'] ? ['--still-liquid'] : []), '--css', variant.css, ...(page.transparent ? ['--transparent'] : []),
-    ...(variant.flags ?? []), ...options.flags.split(' ').filter(Boolean)];
+    ...(variant.flags ?? []), ...options.flags.split(' ').filter(Boolean), ...shot];
   return new Promise((resolve, reject) => {
     const child = spawn('nice', ['-n', '10', '/usr/bin/python3', ...args], { env: { ...process.env, DISPLAY: display } });
     let out = '';
@@ -75,6 +81,7 @@ const builds = options.builds
 const variants = builds.flatMap((build) => styles.map((style) => ({
   ...style, build, name: build.name ? `${build.name}: ${style.name}` : style.name,
 })));
+if (options.shots) mkdirSync(options.shots, { recursive: true });
 const scope = new Scope();
 const samples = variants.map(() => []);
 try {
@@ -92,7 +99,7 @@ try {
     if (round % 2) order.reverse();
     for (const index of order) {
       const result = await withMeasureLock(() =>
-        measure(desktop.display, sites.get(variants[index].build) + page.path, page, variants[index]));
+        measure(desktop.display, sites.get(variants[index].build) + page.path, page, variants[index], round));
       samples[index].push(result);
       process.stderr.write(`round ${round + 1} ${variants[index].name}: ${JSON.stringify(result)}\n`);
     }

@@ -77,6 +77,13 @@ export function sorvaneServerBinary() {
   return binary;
 }
 
+/** The video rendition the backend serves to the orbs, as built. */
+export function orbVideo() {
+  const video = process.env.QUENBRY_ORB_VIDEO ?? join(REPO_DIR, 'build', 'served', 'liquid-loop-orb.mp4');
+  if (!existsSync(video)) throw new Error(`no orb video at ${video}; build the target orb_video or set QUENBRY_ORB_VIDEO`);
+  return video;
+}
+
 /**
  * Starts the real backend on 127.0.0.1:8000 with a snapshot file as its source; waits (bounded)
  * until it listens. Resolves to { snapshotFile, stop }.
