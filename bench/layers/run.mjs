@@ -4,7 +4,9 @@
 //
 //   unshare -n sh -c 'ip link set lo up && node bench/layers/run.mjs --set strip --page widget'
 //
-// --orb picks the widget's provider; --shots DIR writes what each run showed at its end.
+// --probe JS: a script evaluated in the page after each measurement, its answer kept with it.
+// --moving serves the snapshot in which every orb is critical and lets the liquids move (the
+// written positions are no longer ignored). --orb picks the widget's provider; --shots DIR writes what each run showed at its end.
 // --builds NAME=DIR,... measures each variant on each of several page builds (e.g. before and
 // after a change), interleaved. --reduced-motion turns GTK's animations off in the window.
 //
@@ -21,7 +23,7 @@ import { Scope } from '../../tests/e2e/lib/scope.mjs';
 import { startBackend } from '../lib/backend.mjs';
 import { withMeasureLock } from '../lib/lock.mjs';
 import { serveSite } from '../lib/site.mjs';
-import { restingSnapshot } from '../lib/snapshots.mjs';
+import { criticalSnapshot, restingSnapshot } from '../lib/snapshots.mjs';
 import { median } from '../lib/stats.mjs';
 import { SETS } from './variants.mjs';
 
@@ -38,7 +40,9 @@ const { values: options } = parseArgs({
     'still-liquid': { type: 'boolean', default: true },
     wait: { type: 'string', default: '6' },
     orb: { type: 'string', default: 'claude' },
+    moving: { type: 'boolean', default: false },
     shots: { type: 'string' },
+    probe: { type: 'string' },
   },
 });
 
@@ -53,20 +57,25 @@ function measure(display, url, page, variant, round) {
     ? ['--shot', join(options.shots, `${variant.name.replace(/[^\w-]+/g, '_').slice(0, 60)}-${round + 1}.png`)]
     : [];
   const args = [join(HERE, 'frame_cost.py'), url, '--size', page.size, '--wait', options.wait, '--seconds', options.seconds,
-    ...(options['still-liquid'] ? ['--still-liquid'] : []), '--css', variant.css, ...(page.transparent ? ['--transparent'] : []),
-    ...(variant.flags ?? []), ...options.flags.split(' ').filter(Boolean), ...shot];
+    ...(options['still-liquid'] && !options.moving ? ['--still-liquid'] : []), '--css', variant.css, ...(page.transparent ? ['--transparent'] : []),
+    ...(variant.flags ?? []), ...options.flags.split(' ').filter(Boolean), ...shot,
+    ...(options.probe ? ['--probe', options.probe] : [])];
   return new Promise((resolve, reject) => {
     const child = spawn('nice', ['-n', '10', '/usr/bin/python3', ...args], { env: { ...process.env, DISPLAY: display } });
     let out = '';
     child.stdout.on('data', (chunk) => { out += chunk; });
     child.stderr.on('data', () => {});
     child.on('exit', () => {
-      const line = out.trim().split('\n').pop();
-      try {
-        resolve(JSON.parse(line));
-      } catch {
-        reject(new Error(`no measurement for ${variant.name}: ${out}`));
-      }
+      // The measurement, then the probe's answer when one was asked for.
+      const lines = out.trim().split('\n').flatMap((line) => {
+        try {
+          return [JSON.parse(line)];
+        } catch {
+          return [];
+        }
+      });
+      if (lines.some((line) => 'cpu' in line)) resolve(Object.assign({}, ...lines));
+      else reject(new Error(`no measurement for ${variant.name}: ${out}`));
     });
   });
 }
@@ -92,7 +101,7 @@ try {
     scope.defer('stop the site', site.close);
     sites.set(build, site.origin);
   }
-  const backend = await startBackend({ snapshot: restingSnapshot(), allowedOrigins: [...sites.values()] });
+  const backend = await startBackend({ snapshot: options.moving ? criticalSnapshot() : restingSnapshot(), allowedOrigins: [...sites.values()] });
   scope.defer('stop the backend', backend.stop);
   for (let round = 0; round < Number(options.rounds); round++) {
     const order = variants.map((_, index) => index);

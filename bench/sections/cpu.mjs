@@ -52,7 +52,9 @@ async function measureWindow(side, seconds, countFrames) {
 
 export async function cpu({ site, options }) {
   const figures = [];
-  for (const scenario of SCENARIOS) {
+  // QUENBRY_BENCH_SCENARIOS=widget,moving: only those scenarios (by key).
+  const only = process.env.QUENBRY_BENCH_SCENARIOS?.split(',');
+  for (const scenario of SCENARIOS.filter(({ key }) => !only || only.includes(key))) {
     const runs = [];
     for (let index = 0; index < options.runs; index += 1) {
       const sideOptions = { reducedMotion: !!scenario.reducedMotion };

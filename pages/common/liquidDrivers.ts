@@ -18,6 +18,8 @@ export interface LiquidDriver {
   advance(video: LiquidVideo, dt: number, rate: number): void;
   /** Whether frames still have work at a settled `rate` (after `advance`). */
   needsFrames(video: LiquidVideo, rate: number): boolean;
+  /** The page is no longer shown: no display frames come, so stop whatever moves without them. */
+  suspend?(video: LiquidVideo): void;
 }
 
 export type LiquidDriveKind = 'stepping' | 'stepping-unless-seeking' | 'native-playback';
@@ -111,6 +113,10 @@ export function nativePlaybackDriver(): LiquidDriver {
     },
     // The engine moves the liquid on its own; frames are needed only until it plays or rests.
     needsFrames: (video, rate) => (rate > REST_RATE) === video.paused,
+    // Nobody sees it: no decoding. The first frame shown again plays it on.
+    suspend(video) {
+      if (!video.paused) video.pause();
+    },
   };
 }
 

@@ -371,6 +371,29 @@ describe('sleeping loop', () => {
     expect(video.writes).toEqual([]);
   });
 
+  it('native playback: pauses while the page is hidden and plays on once it is shown', () => {
+    const { playback, video } = makePlayback({ critical: true, driver: nativePlaybackDriver() });
+    vi.advanceTimersByTime(FRAME_MS * 2);
+    expect(video.paused).toBe(false);
+    const setVisibility = (state: DocumentVisibilityState) => {
+      Object.defineProperty(document, 'visibilityState', { value: state, configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    };
+    try {
+      setVisibility('hidden');
+      expect(video.paused).toBe(true);
+      setVisibility('visible');
+      vi.advanceTimersByTime(FRAME_MS);
+      expect(video.paused).toBe(false);
+      // Torn down: no longer listening.
+      playback.stop();
+      setVisibility('hidden');
+      expect(video.paused).toBe(false);
+    } finally {
+      Reflect.deleteProperty(document, 'visibilityState');
+    }
+  });
+
   it('keeps stepping frames while an orb moves by hand', () => {
     const { playback } = makePlayback({ critical: true });
     vi.advanceTimersByTime(10_000);

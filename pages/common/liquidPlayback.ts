@@ -136,6 +136,15 @@ export function createLiquidPlayback({
     );
   };
 
+  // A hidden page gets no display frames; a driver that moves the video without them stops.
+  const onVisibilityChange = () => {
+    if (document.visibilityState === 'hidden') {
+      if (video) driver.suspend?.(video);
+    } else {
+      wake();
+    }
+  };
+
   function onFrame(now: number) {
     framePending = false;
     if (!running) return;
@@ -176,6 +185,7 @@ export function createLiquidPlayback({
     start() {
       if (running) return;
       running = true;
+      document.addEventListener('visibilitychange', onVisibilityChange);
       wake();
       if (widget) {
         boost();
@@ -184,6 +194,7 @@ export function createLiquidPlayback({
     },
     stop() {
       running = false;
+      document.removeEventListener('visibilitychange', onVisibilityChange);
       cancelAnimationFrame(frame);
       framePending = false;
       for (const timer of [lingerTimer, boostTimer, ambientTimer, ...reloadTimers]) clearTimeout(timer);
