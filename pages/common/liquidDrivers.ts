@@ -134,7 +134,11 @@ function isDriveKind(value: unknown): value is LiquidDriveKind {
   return typeof value === 'string' && value in DRIVERS;
 }
 
-/** Chosen by measurement on the web engine; a build may override it with VITE_LIQUID_DRIVE. */
+/**
+ * Chosen by measurement on the web engine (bench/README.md): every position write is a seek, which
+ * flushes this engine's media pipeline, so stepping three or four moving liquids costs far more a
+ * frame than letting the engine play them. A build may override it with VITE_LIQUID_DRIVE.
+ */
 export const LIQUID_DRIVE: LiquidDriveKind = isDriveKind(import.meta.env.VITE_LIQUID_DRIVE)
   ? import.meta.env.VITE_LIQUID_DRIVE
-  : 'stepping';
+  : 'native-playback';

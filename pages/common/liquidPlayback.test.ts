@@ -11,9 +11,10 @@ import { createLiquidPlayback, type PlaybackOptions } from './liquidPlayback';
 
 const FRAME_MS = 16;
 
+/** The rules of motion, seen through the driver that writes every step to the video. */
 function makePlayback(options: Partial<PlaybackOptions> = {}, random = 0.5) {
   vi.spyOn(Math, 'random').mockReturnValue(random);
-  const playback = createLiquidPlayback({ variant: 'dashboard', critical: false, ...options });
+  const playback = createLiquidPlayback({ variant: 'dashboard', critical: false, driver: steppingDriver(), ...options });
   const video = new FakeVideo();
   video.duration = 20;
   playback.attachVideo(video);
