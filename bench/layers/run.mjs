@@ -18,13 +18,14 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 
+import { openSnapshotBackend } from '../../tests/e2e/lib/backend.mjs';
 import { startDesktop } from '../../tests/e2e/lib/desktop.mjs';
 import { Scope } from '../../tests/e2e/lib/scope.mjs';
-import { startBackend } from '../lib/backend.mjs';
 import { withMeasureLock } from '../lib/lock.mjs';
 import { serveSite } from '../lib/site.mjs';
 import { criticalSnapshot, restingSnapshot } from '../lib/snapshots.mjs';
 import { median } from '../lib/stats.mjs';
+import { pageFor } from './pages.mjs';
 import { SETS } from './variants.mjs';
 
 const HERE = dirname(fileURLToPath(import.meta.url));
@@ -45,12 +46,6 @@ const { values: options } = parseArgs({
     probe: { type: 'string' },
   },
 });
-
-const PAGES = {
-  widget: { path: `/widget.html?orb=${options.orb}`, size: '240x300', transparent: true },
-  // The dashboard's window is transparent too (its frame rounds its own corners).
-  dashboard: { path: '/index.html', size: '860x470', transparent: true },
-};
 
 function measure(display, url, page, variant, round) {
   const shot = options.shots
@@ -80,7 +75,7 @@ function measure(display, url, page, variant, round) {
   });
 }
 
-const page = PAGES[options.page];
+const page = pageFor(options.page, options.orb);
 const styles = options.css
   ? options.css.map((css, index) => ({ name: `css ${index}: ${css.slice(0, 60)}`, css }))
   : SETS[options.set]();
@@ -101,7 +96,7 @@ try {
     scope.defer('stop the site', site.close);
     sites.set(build, site.origin);
   }
-  const backend = await startBackend({ snapshot: options.moving ? criticalSnapshot() : restingSnapshot(), allowedOrigins: [...sites.values()] });
+  const backend = await openSnapshotBackend({ snapshot: options.moving ? criticalSnapshot() : restingSnapshot(), allowedOrigins: [...sites.values()] });
   scope.defer('stop the backend', backend.stop);
   for (let round = 0; round < Number(options.rounds); round++) {
     const order = variants.map((_, index) => index);

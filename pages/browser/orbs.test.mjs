@@ -8,12 +8,12 @@ import {
   buildPages,
   launchChromium,
   loopbackOnly,
-  orbVideo,
   removeDir,
   serveStatic,
   startBackend,
   tempDir,
 } from './support.mjs';
+import { SERVED_VIDEO } from '../../tests/e2e/lib/backend.mjs';
 
 // Every orb shows 60 % on its outer arc and, where it has one, 50 % on its inner arc, so each
 // arc covers 3 o'clock and leaves 9 o'clock to its track alone. Antigravity's fields are
@@ -198,7 +198,7 @@ async function liquidEdgePixels(page) {
 test('only round liquid shows in the glass, moving or held still', { timeout: 90_000 }, async (t) => {
   // The same snapshot, now with the orbs' video served.
   await backend.stop();
-  backend = await startBackend({ dir: work, snapshot: SNAPSHOT, allowedOrigin: site.origin, video: orbVideo() });
+  backend = await startBackend({ dir: work, snapshot: SNAPSHOT, allowedOrigin: site.origin, video: SERVED_VIDEO });
   // Speed 0 holds the liquid still from the start: its resting copy is what shows.
   for (const [name, speed] of [['moving', undefined], ['held', 0]]) {
     await t.test(name, async () => {
