@@ -6,7 +6,7 @@ import { cpus, release } from 'node:os';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
 
-import { binaries } from '../tests/e2e/lib/harness.mjs';
+import { binaries } from '../tests/e2e/lib/binaries.mjs';
 import { log } from './lib/sides.mjs';
 import { CHROMIUM, chromiumArgs } from './lib/peer.mjs';
 import { serveSite } from './lib/site.mjs';

@@ -1,6 +1,6 @@
 import { useRef } from 'preact/hooks';
 import { NO_FIGURES_TIMER, orbStatus, paceLines } from '../common/figureTexts';
-import { captionLines, orbShares } from '../common/orbDerived';
+import { captionLines, DASHBOARD_RINGS, orbShares } from '../common/orbDerived';
 import { OrbGauge } from '../common/OrbGauge';
 import { ORB_SPECS } from '../common/orbSpec';
 import { PROVIDER_KEYS, type ProviderKey } from '../common/providers';
@@ -46,7 +46,7 @@ export function SpheresGrid({ snapshot, countdowns, now, streamDown, ambientProv
         return (
           <OrbGauge
             key={provider}
-            variant="dashboard"
+            rings={DASHBOARD_RINGS}
             {...ORB_SPECS[provider]}
             {...orbPercentages(snapshot, provider)}
             timer={countdown(timers.timer)}
