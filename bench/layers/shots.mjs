@@ -11,12 +11,12 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 
+import { openSnapshotBackend } from '../../tests/e2e/lib/backend.mjs';
 import { startDesktop } from '../../tests/e2e/lib/desktop.mjs';
 import { Scope } from '../../tests/e2e/lib/scope.mjs';
-import { startBackend } from '../lib/backend.mjs';
 import { serveSite } from '../lib/site.mjs';
 import { restingSnapshot } from '../lib/snapshots.mjs';
-import { PAGES } from './pages.mjs';
+import { pageFor } from './pages.mjs';
 
 const HERE = dirname(fileURLToPath(import.meta.url));
 const { values: options } = parseArgs({
@@ -25,6 +25,9 @@ const { values: options } = parseArgs({
     css: { type: 'string', multiple: true, default: [''] },
     builds: { type: 'string' },
     moving: { type: 'boolean', default: false },
+    orb: { type: 'string', default: 'claude' },
+    // A widget's liquid is held only once its opening boost is over: 50 s or more.
+    wait: { type: 'string', default: '15' },
     out: { type: 'string', default: join(HERE, '..', '..', 'build', 'bench', 'shots') },
   },
 });
@@ -32,7 +35,7 @@ const { values: options } = parseArgs({
 const HOLD_STILL = '*{animation:none!important;transition:none!important}';
 
 function shoot(display, url, page, css, file) {
-  const args = [join(HERE, 'frame_cost.py'), url, '--size', page.size, '--wait', '15', '--seconds', '1',
+  const args = [join(HERE, 'frame_cost.py'), url, '--size', page.size, '--wait', options.wait, '--seconds', '1',
     '--still-liquid', '--css', (options.moving ? '' : HOLD_STILL) + css, '--shot', file,
     ...(page.transparent ? ['--transparent'] : [])];
   return new Promise((resolve) => {
@@ -46,7 +49,7 @@ function differingPixels(a, b) {
   return result.stderr.trim();
 }
 
-const page = PAGES[options.page];
+const page = pageFor(options.page, options.orb);
 const builds = options.builds
   ? options.builds.split(',').map((entry) => { const [name, dir] = entry.split('='); return { name, dir }; })
   : [{ name: 'built', dir: undefined }];
@@ -60,7 +63,7 @@ try {
     scope.defer('stop the site', site.close);
     sites.set(build, site.origin);
   }
-  const backend = await startBackend({ snapshot: restingSnapshot(), allowedOrigins: [...sites.values()] });
+  const backend = await openSnapshotBackend({ snapshot: restingSnapshot(), allowedOrigins: [...sites.values()] });
   scope.defer('stop the backend', backend.stop);
   for (const build of builds) {
     for (const [index, css] of options.css.entries()) {

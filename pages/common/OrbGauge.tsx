@@ -19,6 +19,10 @@ import { useLiquidPlayback } from './useLiquidPlayback';
 
 const POP_OUT_TOOLTIP = 'Pop out as desktop widget';
 
+function liquidContainerClass(held: boolean, frameShown: boolean): string {
+  return ['video-liquid-container', held && 'liquid-held', frameShown && 'liquid-frame-shown'].filter(Boolean).join(' ');
+}
+
 // The dashboard and a widget differ only by what their views pass here: the rings' look, the
 // tooltip and pop-out (dashboard), and who wakes the liquid (the dashboard's ambient scheduler
 // or the orb's own schedule).
@@ -85,7 +89,7 @@ export function OrbGauge(props: OrbGaugeProps) {
   const { pointerEnter, pointerLeave } = playback;
   const video = useRef<HTMLVideoElement>(null);
   const stillFrame = useRef<HTMLCanvasElement>(null);
-  const still = useStillLiquid(resting, video, stillFrame);
+  const { held, frameShown } = useStillLiquid(resting, video, stillFrame);
   // One function for the gauge's life: a new ref callback on each render would detach and
   // attach the video again, waking the liquid on every render.
   const attachVideo = useCallback((element: HTMLVideoElement | null) => {
@@ -113,8 +117,8 @@ export function OrbGauge(props: OrbGaugeProps) {
           title={sphereTooltip}
         >
           <div class="orb-inner-shadow" />
-          <div class="video-liquid-container">
-            <div class={still ? 'video-hover-wrapper liquid-held' : 'video-hover-wrapper'}>
+          <div class={liquidContainerClass(held, frameShown)}>
+            <div class="video-hover-wrapper">
               {/* Below the video: above it, it would overlap the video's layer and become one too. */}
               <canvas class="video-blob liquid-still-frame" ref={stillFrame} style={liquidStyle} aria-hidden="true" />
               <video

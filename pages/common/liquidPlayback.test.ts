@@ -11,9 +11,10 @@ import { createLiquidPlayback, type PlaybackOptions } from './liquidPlayback';
 
 const FRAME_MS = 16;
 
+/** The rules of motion, seen through the driver that writes every step to the video. */
 function makePlayback(options: Partial<PlaybackOptions> = {}, random = 0.5) {
   vi.spyOn(Math, 'random').mockReturnValue(random);
-  const playback = createLiquidPlayback({ critical: false, ...options });
+  const playback = createLiquidPlayback({ critical: false, driver: steppingDriver(), ...options });
   const video = new FakeVideo();
   video.duration = 20;
   playback.attachVideo(video);
@@ -345,6 +346,29 @@ describe('sleeping loop', () => {
     vi.advanceTimersByTime(FRAME_MS * 400);
     expect([video.paused, playback.smoothedRate, vi.getTimerCount()]).toEqual([true, 0, 0]);
     expect(video.writes).toEqual([]);
+  });
+
+  it('native playback: pauses while the page is hidden and plays on once it is shown', () => {
+    const { playback, video } = makePlayback({ critical: true, driver: nativePlaybackDriver() });
+    vi.advanceTimersByTime(FRAME_MS * 2);
+    expect(video.paused).toBe(false);
+    const setVisibility = (state: DocumentVisibilityState) => {
+      Object.defineProperty(document, 'visibilityState', { value: state, configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    };
+    try {
+      setVisibility('hidden');
+      expect(video.paused).toBe(true);
+      setVisibility('visible');
+      vi.advanceTimersByTime(FRAME_MS);
+      expect(video.paused).toBe(false);
+      // Torn down: no longer listening.
+      playback.stop();
+      setVisibility('hidden');
+      expect(video.paused).toBe(false);
+    } finally {
+      Reflect.deleteProperty(document, 'visibilityState');
+    }
   });
 
   it('keeps stepping frames while an orb moves by hand', () => {

@@ -119,6 +119,15 @@ export function createLiquidPlayback({
     setTarget(movingRate());
   };
 
+  // A hidden page gets no display frames; a driver that moves the video without them stops.
+  const onVisibilityChange = () => {
+    if (document.visibilityState === 'hidden') {
+      if (video) driver.suspend?.(video);
+    } else {
+      wake();
+    }
+  };
+
   function onFrame(now: number) {
     framePending = false;
     if (!running) return;
@@ -159,10 +168,12 @@ export function createLiquidPlayback({
     start() {
       if (running) return;
       running = true;
+      document.addEventListener('visibilitychange', onVisibilityChange);
       wake();
     },
     stop() {
       running = false;
+      document.removeEventListener('visibilitychange', onVisibilityChange);
       cancelAnimationFrame(frame);
       framePending = false;
       for (const timer of [lingerTimer, boostTimer, ...reloadTimers]) clearTimeout(timer);
