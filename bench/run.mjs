@@ -6,7 +6,7 @@ import { cpus, release } from 'node:os';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
 
-import { binaries } from '../tests/e2e/lib/harness.mjs';
+import { binaries } from '../tests/e2e/lib/binaries.mjs';
 import { log } from './lib/sides.mjs';
 import { CHROMIUM, chromiumArgs } from './lib/peer.mjs';
 import { serveSite } from './lib/site.mjs';
@@ -28,6 +28,7 @@ const { values: flags } = parseArgs({
     'startup-runs': { type: 'string' },
     runs: { type: 'string' },
     'cpu-seconds': { type: 'string' },
+    'cpu-scenarios': { type: 'string' },
     out: { type: 'string' },
     help: { type: 'boolean', short: 'h', default: false },
   },
@@ -35,7 +36,7 @@ const { values: flags } = parseArgs({
 
 if (flags.help) {
   console.log(`bench/run [--quick] [--only ${Object.keys(SECTIONS).join(',')}]
-          [--startup-runs N] [--runs N] [--cpu-seconds S] [--out FILE]`);
+          [--startup-runs N] [--runs N] [--cpu-seconds S] [--cpu-scenarios KEYS] [--out FILE]`);
   process.exit(0);
 }
 
@@ -44,6 +45,7 @@ const options = {
   startupRuns: Number(flags['startup-runs'] ?? (quick ? 1 : 5)),
   runs: Number(flags.runs ?? (quick ? 1 : 3)),
   cpuSeconds: Number(flags['cpu-seconds'] ?? (quick ? 10 : 60)),
+  cpuScenarios: flags['cpu-scenarios']?.split(',').map((key) => key.trim()),
   settleMs: quick ? 3_000 : 10_000,
   servingRepetitions: quick ? 3 : 10,
 };

@@ -4,6 +4,9 @@
 //
 //   unshare -n sh -c 'ip link set lo up && node bench/layers/run.mjs --set strip --page widget'
 //
+// --probe JS: a script evaluated in the page after each measurement, its answer kept with it.
+// --moving serves the snapshot in which every orb is critical and lets the liquids move (the
+// written positions are no longer ignored). --orb picks the widget's provider; --shots DIR writes what each run showed at its end.
 // --builds NAME=DIR,... measures each variant on each of several page builds (e.g. before and
 // after a change), interleaved. --reduced-motion turns GTK's animations off in the window.
 //
@@ -15,13 +18,14 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 
+import { openSnapshotBackend } from '../../tests/e2e/lib/backend.mjs';
 import { startDesktop } from '../../tests/e2e/lib/desktop.mjs';
 import { Scope } from '../../tests/e2e/lib/scope.mjs';
-import { startBackend } from '../lib/backend.mjs';
 import { withMeasureLock } from '../lib/lock.mjs';
 import { serveSite } from '../lib/site.mjs';
-import { restingSnapshot } from '../lib/snapshots.mjs';
+import { criticalSnapshot, restingSnapshot } from '../lib/snapshots.mjs';
 import { median } from '../lib/stats.mjs';
+import { pageFor } from './pages.mjs';
 import { SETS } from './variants.mjs';
 
 const HERE = dirname(fileURLToPath(import.meta.url));
@@ -36,36 +40,42 @@ const { values: options } = parseArgs({
     builds: { type: 'string' },
     'still-liquid': { type: 'boolean', default: true },
     wait: { type: 'string', default: '6' },
+    orb: { type: 'string', default: 'claude' },
+    moving: { type: 'boolean', default: false },
+    shots: { type: 'string' },
+    probe: { type: 'string' },
   },
 });
 
-const PAGES = {
-  widget: { path: '/widget.html?orb=claude', size: '240x300', transparent: true },
-  // The dashboard's window is transparent too (its frame rounds its own corners).
-  dashboard: { path: '/index.html', size: '860x470', transparent: true },
-};
-
-function measure(display, url, page, variant) {
+function measure(display, url, page, variant, round) {
+  const shot = options.shots
+    ? ['--shot', join(options.shots, `${variant.name.replace(/[^\w-]+/g, '_').slice(0, 60)}-${round + 1}.png`)]
+    : [];
   const args = [join(HERE, 'frame_cost.py'), url, '--size', page.size, '--wait', options.wait, '--seconds', options.seconds,
-    ...(options['still-liquid'] ? ['--still-liquid'] : []), '--css', variant.css, ...(page.transparent ? ['--transparent'] : []),
-    ...(variant.flags ?? []), ...options.flags.split(' ').filter(Boolean)];
+    ...(options['still-liquid'] && !options.moving ? ['--still-liquid'] : []), '--css', variant.css, ...(page.transparent ? ['--transparent'] : []),
+    ...(variant.flags ?? []), ...options.flags.split(' ').filter(Boolean), ...shot,
+    ...(options.probe ? ['--probe', options.probe] : [])];
   return new Promise((resolve, reject) => {
     const child = spawn('nice', ['-n', '10', '/usr/bin/python3', ...args], { env: { ...process.env, DISPLAY: display } });
     let out = '';
     child.stdout.on('data', (chunk) => { out += chunk; });
     child.stderr.on('data', () => {});
     child.on('exit', () => {
-      const line = out.trim().split('\n').pop();
-      try {
-        resolve(JSON.parse(line));
-      } catch {
-        reject(new Error(`no measurement for ${variant.name}: ${out}`));
-      }
+      // The measurement, then the probe's answer when one was asked for.
+      const lines = out.trim().split('\n').flatMap((line) => {
+        try {
+          return [JSON.parse(line)];
+        } catch {
+          return [];
+        }
+      });
+      if (lines.some((line) => 'cpu' in line)) resolve(Object.assign({}, ...lines));
+      else reject(new Error(`no measurement for ${variant.name}: ${out}`));
     });
   });
 }
 
-const page = PAGES[options.page];
+const page = pageFor(options.page, options.orb);
 const styles = options.css
   ? options.css.map((css, index) => ({ name: `css ${index}: ${css.slice(0, 60)}`, css }))
   : SETS[options.set]();
@@ -75,6 +85,7 @@ const builds = options.builds
 const variants = builds.flatMap((build) => styles.map((style) => ({
   ...style, build, name: build.name ? `${build.name}: ${style.name}` : style.name,
 })));
+if (options.shots) mkdirSync(options.shots, { recursive: true });
 const scope = new Scope();
 const samples = variants.map(() => []);
 try {
@@ -85,14 +96,14 @@ try {
     scope.defer('stop the site', site.close);
     sites.set(build, site.origin);
   }
-  const backend = await startBackend({ snapshot: restingSnapshot(), allowedOrigins: [...sites.values()] });
+  const backend = await openSnapshotBackend({ snapshot: options.moving ? criticalSnapshot() : restingSnapshot(), allowedOrigins: [...sites.values()] });
   scope.defer('stop the backend', backend.stop);
   for (let round = 0; round < Number(options.rounds); round++) {
     const order = variants.map((_, index) => index);
     if (round % 2) order.reverse();
     for (const index of order) {
       const result = await withMeasureLock(() =>
-        measure(desktop.display, sites.get(variants[index].build) + page.path, page, variants[index]));
+        measure(desktop.display, sites.get(variants[index].build) + page.path, page, variants[index], round));
       samples[index].push(result);
       process.stderr.write(`round ${round + 1} ${variants[index].name}: ${JSON.stringify(result)}\n`);
     }

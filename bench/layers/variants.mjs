@@ -1,10 +1,10 @@
 // Style rules that take the orb pages apart, layer by layer. `strip` is applied cumulatively
 // (each step keeps the ones before it); `addBack` puts one layer at a time back onto the fully
-// stripped page; `floor` holds every animation still.
+// stripped page; `motion` holds each source of frames still in turn. Each page has its own list.
 
 const NO_ANIMATION = '*{animation:none!important}';
 
-const LAYERS = [
+const WIDGET_LAYERS = [
   ['video filter', '.video-blob{filter:none!important}'],
   ['video mask', '.video-blob{-webkit-mask-image:none!important;mask-image:none!important}'],
   ['screen blending', '.video-liquid-container,.orb-ground-glow{mix-blend-mode:normal!important}'],
@@ -19,10 +19,30 @@ const LAYERS = [
   ['compositing hints', '*:not(.orb-glass-breather){will-change:auto!important}.video-liquid-container{transform:none!important}'],
 ];
 
-export function strip() {
+// The dashboard's own layers first (the frame, its noise, the header), then the orbs'. The
+// animations stay on to the end so that every row still draws the same steps.
+const DASHBOARD_LAYERS = [
+  ['noise filter', '.concrete-overlay{filter:none!important}'],
+  ['concrete overlay', '.concrete-overlay{display:none!important}'],
+  ['backdrop blurs', '*{-webkit-backdrop-filter:none!important;backdrop-filter:none!important}'],
+  ['liquid containers', '.video-liquid-container{display:none!important}'],
+  ['ring glow filters', '.orb-rings-svg *{filter:none!important}'],
+  ['rings', '.orb-rings-svg{display:none!important}'],
+  ['ground glows', '.orb-ground-glow{display:none!important}'],
+  ['shadows, text shadows', '*{box-shadow:none!important;text-shadow:none!important}'],
+  ['frame gradients', '.pulse-desktop-environment{background:#1a1b1f!important}.popover-header-section{background:none!important}'],
+  ['sphere gradients', '.orb-glass,.orb-specular,.orb-inner-shadow{background:none!important}'],
+  ['circular clips, radii', '.orb-glass,.video-liquid-container{overflow:visible!important}*{border-radius:0!important}'],
+  ['zoom', '.spheres-grid .orb-wrapper{zoom:1!important}'],
+  ['compositing hints', '*{will-change:auto!important}.video-liquid-container{transform:none!important}'],
+];
+
+const LAYERS = { widget: WIDGET_LAYERS, dashboard: DASHBOARD_LAYERS };
+
+export function strip(page = 'widget') {
   const variants = [{ name: 'as built', css: '' }];
   let css = '';
-  for (const [name, rule] of LAYERS) {
+  for (const [name, rule] of LAYERS[page]) {
     css += rule;
     variants.push({ name: `without ${name} (and above)`, css });
   }
@@ -31,18 +51,28 @@ export function strip() {
   return variants;
 }
 
-export function addBack() {
-  const all = LAYERS.map(([, rule]) => rule);
+export function addBack(page = 'widget') {
+  const all = LAYERS[page].map(([, rule]) => rule);
   return [
     { name: 'all stripped', css: all.join('') },
-    ...LAYERS.map(([name], index) => ({
+    ...LAYERS[page].map(([name], index) => ({
       name: `all stripped + ${name}`,
       css: all.filter((_, other) => other !== index).join(''),
     })),
   ];
 }
 
-export const SETS = { strip, addBack };
+// Which animation draws the frames: the header emblem (dashboard only) and the orbs' breathing.
+export function motion() {
+  return [
+    { name: 'as built', css: '' },
+    { name: 'emblem still', css: '.fluid-pixel{animation:none!important}' },
+    { name: 'breathing still', css: '.orb-glass-breather{animation:none!important}' },
+    { name: 'nothing moving', css: NO_ANIMATION },
+  ];
+}
+
+export const SETS = { strip, addBack, motion };
 
 export function asBuilt() {
   return [{ name: 'as built', css: '' }];

@@ -2,9 +2,9 @@
 // processes; widgets are opened the way the dashboard opens them, by `window:create`.
 import { openApp } from '../../tests/e2e/lib/harness.mjs';
 import { widgetSlot } from '../../tests/e2e/lib/pages.mjs';
-import { waitFor } from '../../tests/e2e/lib/processes.mjs';
+import { treeOf, waitFor } from '../../tests/e2e/lib/processes.mjs';
 import { DOCUMENT_TIMING } from './document.mjs';
-import { execTimeMs, treeOf } from './processes.mjs';
+import { execTimeMs } from './usage.mjs';
 
 const LOAD_TIMEOUT_MS = 60_000;
 

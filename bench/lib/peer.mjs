@@ -4,12 +4,13 @@ import { existsSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 
+import { desktopEnvironment } from '../../tests/e2e/lib/desktop.mjs';
 import { makeHome } from '../../tests/e2e/lib/home.mjs';
 import { widgetSlot } from '../../tests/e2e/lib/pages.mjs';
-import { waitFor, within } from '../../tests/e2e/lib/processes.mjs';
-import { Scope } from '../../tests/e2e/lib/scope.mjs';
+import { processesNaming, treeOf, waitFor, within } from '../../tests/e2e/lib/processes.mjs';
+import { building } from '../../tests/e2e/lib/scope.mjs';
 import { DOCUMENT_TIMING } from './document.mjs';
-import { execTimeMs, processesNaming, treeOf } from './processes.mjs';
+import { execTimeMs } from './usage.mjs';
 
 // playwright-core is installed with the pages' packages.
 const { chromium } = createRequire(new URL('../../pages/package.json', import.meta.url))('playwright-core');
@@ -34,14 +35,6 @@ export function chromiumArgs(profile) {
   ];
 }
 
-function environment(display, home) {
-  const env = { ...process.env };
-  for (const name of Object.keys(env)) {
-    if (/^(QUENBRY_|SORVANE_|WAYLAND_|DBUS_|XDG_)|^DISPLAY$/.test(name)) delete env[name];
-  }
-  return { ...env, ...home.env, DISPLAY: display, DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(home.dir, 'no-bus')}` };
-}
-
 async function documentTiming(page) {
   await page.waitForFunction(() => performance.timing.loadEventEnd > 0, null, { timeout: LOAD_TIMEOUT_MS });
   return page.evaluate(`(() => { ${DOCUMENT_TIMING} })()`);
@@ -63,12 +56,11 @@ async function placeWindow(page, bounds) {
   }
 }
 
-export async function launchPeer(desktop, site, { reducedMotion = false } = {}) {
-  const scope = new Scope();
-  try {
+export function launchPeer(desktop, site, { reducedMotion = false } = {}) {
+  return building(async (scope) => {
     const home = await makeHome(scope);
     const profile = join(home.dir, 'profile');
-    const env = environment(desktop.display, home);
+    const env = desktopEnvironment(desktop.display, home);
     const args = [...chromiumArgs(profile), ...(reducedMotion ? ['--force-prefers-reduced-motion'] : [])];
     // Closed last: whatever still names the profile once the browser is gone (crash handlers).
     scope.defer('stop what still names the profile', async () => {
@@ -153,8 +145,5 @@ export async function launchPeer(desktop, site, { reducedMotion = false } = {}) 
 
       close: () => scope.close(),
     };
-  } catch (error) {
-    await scope.close().catch(() => {});
-    throw error;
-  }
+  });
 }

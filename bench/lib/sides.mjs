@@ -1,7 +1,7 @@
 // One side of a comparison (ours or the peer) on its own private desktop, and the rounds that
 // measure both sides back to back while holding the measurement lock and port 8000.
+import { openSnapshotBackend } from '../../tests/e2e/lib/backend.mjs';
 import { openDesktop } from '../../tests/e2e/lib/harness.mjs';
-import { startBackend } from './backend.mjs';
 import { withMeasureLock } from './lock.mjs';
 import { launchOurs } from './ours.mjs';
 import { launchPeer } from './peer.mjs';
@@ -58,7 +58,7 @@ async function measureWithRetry(name, site, measure, options) {
 export function measureRound({ site, index, snapshot, sideOptions = {} }, measure) {
   const order = index % 2 === 0 ? SIDES : [...SIDES].reverse();
   return withMeasureLock(async () => {
-    const backend = await startBackend({ snapshot, allowedOrigins: [site.origin] });
+    const backend = await openSnapshotBackend({ snapshot, allowedOrigins: [site.origin] });
     try {
       const results = {};
       for (const name of order) results[name] = await measureWithRetry(name, site, measure, sideOptions);

@@ -5,7 +5,7 @@ import { createReadStream, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, normalize } from 'node:path';
 
-import { binaries } from '../../tests/e2e/lib/harness.mjs';
+import { binaries } from '../../tests/e2e/lib/binaries.mjs';
 
 const BUILD_DIR = join(binaries.quenbry, '..');
 // QUENBRY_PAGES_DIR: another build of the pages (a variant compared against the built one).

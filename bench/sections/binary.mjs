@@ -5,7 +5,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 
-import { binaries } from '../../tests/e2e/lib/harness.mjs';
+import { binaries } from '../../tests/e2e/lib/binaries.mjs';
 import { figure } from '../lib/stats.mjs';
 
 const run = promisify(execFile);

@@ -1,7 +1,7 @@
 // CPU: every process of each side, and its X server and compositor apart, over a window of
-// time: the dashboard and one widget at rest and with all four liquids moving, the widget alone,
+// time: the dashboard alone at rest, the dashboard and one widget at rest and with all four liquids moving, the widget alone,
 // nothing visible, and the dashboard with three widgets under reduced motion.
-import { cpuPercent, cpuSample } from '../lib/processes.mjs';
+import { cpuPercent, cpuSample } from '../lib/usage.mjs';
 import { criticalSnapshot, restingSnapshot } from '../lib/snapshots.mjs';
 import { log, measureRound, sleep } from '../lib/sides.mjs';
 import { figure } from '../lib/stats.mjs';
@@ -16,6 +16,7 @@ const DECELERATION_MS = 5_000;
 // the dashboard is drawn. `reducedMotion`: the desktop asks for less motion (GTK's animations off
 // for ours, Chromium's --force-prefers-reduced-motion for the peer).
 const SCENARIOS = [
+  { key: 'dashboard', label: 'dashboard alone at rest', snapshot: restingSnapshot, criticalOrbs: 0, widgets: [] },
   { key: 'rest', label: 'at rest', snapshot: restingSnapshot, criticalOrbs: 0, widgets: [WIDGET] },
   { key: 'moving', label: '4 liquids moving', snapshot: criticalSnapshot, criticalOrbs: 4, widgets: [WIDGET] },
   { key: 'widget', label: 'one widget alone at rest (dashboard hidden)', snapshot: restingSnapshot, criticalOrbs: 0, widgets: [WIDGET], hideDashboard: true },
@@ -52,7 +53,10 @@ async function measureWindow(side, seconds, countFrames) {
 
 export async function cpu({ site, options }) {
   const figures = [];
-  for (const scenario of SCENARIOS) {
+  const unknown = options.cpuScenarios?.filter((key) => !SCENARIOS.some((scenario) => scenario.key === key));
+  if (unknown?.length) throw new Error(`unknown CPU scenario ${unknown}; known: ${SCENARIOS.map((s) => s.key)}`);
+  const chosen = SCENARIOS.filter((scenario) => !options.cpuScenarios || options.cpuScenarios.includes(scenario.key));
+  for (const scenario of chosen) {
     const runs = [];
     for (let index = 0; index < options.runs; index += 1) {
       const sideOptions = { reducedMotion: !!scenario.reducedMotion };

@@ -1,6 +1,6 @@
 // Memory: PSS and RSS of every process of each side, with the dashboard alone and with the
 // dashboard plus three widgets; and the time from a widget's request to its load event.
-import { memoryOf } from '../lib/processes.mjs';
+import { memoryOf } from '../lib/usage.mjs';
 import { restingSnapshot } from '../lib/snapshots.mjs';
 import { log, measureRound, sleep } from '../lib/sides.mjs';
 import { figure } from '../lib/stats.mjs';

@@ -13,6 +13,7 @@ import {
   startBackend,
   tempDir,
 } from './support.mjs';
+import { SERVED_VIDEO } from '../../tests/e2e/lib/backend.mjs';
 
 // Every orb shows 60 % on its outer arc and, where it has one, 50 % on its inner arc, so each
 // arc covers 3 o'clock and leaves 9 o'clock to its track alone. Antigravity's fields are
@@ -146,4 +147,79 @@ test('dashboard orbs follow the stream and draw their arcs', { timeout: 90_000 }
   const alpha = (await pixelsAt(png, [...corners, ...edges])).map((pixel) => pixel[3]);
   assert.deepEqual(alpha, [0, 0, 0, 0, 255, 255, 255, 255], `frame corners or edges wrong in ${shot}`);
   await page.close();
+});
+
+/**
+ * Pixels of the widget's sphere across the sides of the liquid's square box, with the liquid and
+ * without it (same page, the liquid hidden), and a few well inside the liquid's circle.
+ */
+async function liquidEdgePixels(page) {
+  await page.waitForFunction(
+    () => {
+      const video = document.querySelector('video.video-blob');
+      return video && video.videoWidth > 0;
+    },
+    null,
+    { timeout: 15_000 },
+  );
+  // A moving video is always seeking: wait until it has drawn a frame.
+  await page.evaluate(async () => {
+    const video = document.querySelector('video.video-blob');
+    if (getComputedStyle(video).display !== 'none') await new Promise((drawn) => video.requestVideoFrameCallback(() => drawn()));
+  });
+  // The opening scale transition done and the breathing paused where it is.
+  await page.evaluate(() =>
+    document.getAnimations().forEach((animation) => (animation instanceof CSSTransition ? animation.finish() : animation.pause())),
+  );
+  const { x, y, width } = await page.$eval('.orb-glass', (sphere) => {
+    const { x, y, width } = sphere.getBoundingClientRect();
+    return { x, y, width };
+  });
+  const centre = [x + width / 2, y + width / 2];
+  // The video's box: 140 % of the sphere, scaled with the share (60 %).
+  const half = (1.4 * width * 0.6) / 2;
+  const around = (radius, count) =>
+    Array.from({ length: count }, (_, i) => {
+      const angle = (i / count) * 2 * Math.PI;
+      return [centre[0] + radius * Math.cos(angle), centre[1] + radius * Math.sin(angle)];
+    });
+  // On the box's four sides, and just outside its inscribed circle towards its corners.
+  const outside = [...around(half - 1, 4), ...around(half + 2, 8).filter(([px, py]) => Math.abs(px - centre[0]) < half && Math.abs(py - centre[1]) < half)];
+  const inside = around(half * 0.3, 8);
+  const withLiquid = await page.screenshot({ omitBackground: true });
+  await page.addStyleTag({ content: '.video-liquid-container{display:none!important}' });
+  const withoutLiquid = await page.screenshot({ omitBackground: true });
+  const points = [...outside, ...inside];
+  const [a, b] = [await pixelsAt(withLiquid, points), await pixelsAt(withoutLiquid, points)];
+  const difference = a.map((pixel, i) => Math.max(...pixel.map((channel, c) => Math.abs(channel - b[i][c]))));
+  return { outside: difference.slice(0, outside.length), inside: difference.slice(outside.length), shot: withLiquid };
+}
+
+test('only round liquid shows in the glass, moving or held still', { timeout: 90_000 }, async (t) => {
+  // The same snapshot, now with the orbs' video served.
+  await backend.stop();
+  backend = await startBackend({ dir: work, snapshot: SNAPSHOT, allowedOrigin: site.origin, video: SERVED_VIDEO });
+  // Speed 0 holds the liquid still from the start: its resting copy is what shows.
+  for (const [name, speed] of [['moving', undefined], ['held', 0]]) {
+    await t.test(name, async () => {
+      const page = await browser.newPage({ viewport: { width: 240, height: 300 } });
+      try {
+        await loopbackOnly(page);
+        if (speed !== undefined) await page.addInitScript((value) => localStorage.setItem('sorvane_animationSpeed', JSON.stringify(value)), speed);
+        await page.goto(`${site.origin}/widget.html?orb=codex`, { waitUntil: 'domcontentloaded' });
+        await page.waitForFunction(() => document.querySelector('.orb-subtitle')?.textContent === 'CODEX REMAINING 60%', null, { timeout: 15_000 });
+        if (speed === 0) {
+          await page.waitForSelector('.video-liquid-container.liquid-held', { timeout: 15_000 });
+        }
+        const { outside, inside, shot } = await liquidEdgePixels(page);
+        mkdirSync(artifacts, { recursive: true });
+        const file = join(artifacts, `widget-liquid-${name}.png`);
+        writeFileSync(file, shot);
+        assert.ok(Math.max(...inside) > 30, `no liquid drawn at all in ${file}: ${inside}`);
+        assert.ok(Math.max(...outside) <= 12, `liquid outside its circle (the box shows) in ${file}: ${outside}`);
+      } finally {
+        await page.close();
+      }
+    });
+  }
 });

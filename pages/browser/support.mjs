@@ -1,34 +1,22 @@
 // Shared pieces of the browser tests: a fresh page build, a static server for it, the real
 // sorvane-server on the pages' fixed address, and Chromium. Everything started is stopped by id.
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { once } from 'node:events';
-import { createReadStream, existsSync, mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
-import { createServer, connect } from 'node:net';
+import { createReadStream, existsSync, mkdtempSync, rmSync, statSync } from 'node:fs';
 import { createServer as createHttpServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { dirname, extname, join, normalize, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
+import { startServer, writeSnapshotConfig } from '../../tests/e2e/lib/backend.mjs';
+import { building } from '../../tests/e2e/lib/scope.mjs';
+
 export const PAGES_DIR = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 export const REPO_DIR = resolve(PAGES_DIR, '..');
-export const BACKEND_PORT = 8000;
 
 export function tempDir(prefix) {
   return mkdtempSync(join(tmpdir(), prefix));
-}
-
-/** Fails at once, with the reason, when something else holds the pages' fixed backend port. */
-export async function assertPortFree(port) {
-  const probe = createServer();
-  probe.listen(port, '127.0.0.1');
-  try {
-    await once(probe, 'listening');
-  } catch (error) {
-    throw new Error(`127.0.0.1:${port} is taken (${error.code}); stop whatever listens there and run again`);
-  } finally {
-    probe.close();
-  }
 }
 
 export function buildPages(outDir, extraEnv = {}) {
@@ -63,54 +51,16 @@ export async function serveStatic(root) {
   };
 }
 
-function canConnect(port) {
-  return new Promise((done) => {
-    const socket = connect(port, '127.0.0.1');
-    socket.once('connect', () => socket.end(() => done(true)));
-    socket.once('error', () => done(false));
-  });
-}
-
-export function sorvaneServerBinary() {
-  const binary = process.env.SORVANE_SERVER_BIN ?? join(REPO_DIR, 'build', 'sorvane-server');
-  if (!existsSync(binary)) throw new Error(`no sorvane-server at ${binary}; build the target or set SORVANE_SERVER_BIN`);
-  return binary;
-}
-
 /**
- * Starts the real backend on 127.0.0.1:8000 with a snapshot file as its source; waits (bounded)
- * until it listens. Resolves to { snapshotFile, stop }.
+ * Starts the real backend on 127.0.0.1:8000 with a snapshot file in `dir` as its source; waits
+ * (bounded) until it answers. Resolves to { stop }.
  */
-export async function startBackend({ dir, snapshot, allowedOrigin, video }) {
-  await assertPortFree(BACKEND_PORT);
-  const snapshotFile = join(dir, 'snapshot.json');
-  writeFileSync(snapshotFile, JSON.stringify(snapshot));
-  const config = join(dir, 'sorvane.json');
-  writeFileSync(
-    config,
-    JSON.stringify({
-      port: BACKEND_PORT,
-      allowed_origins: [allowedOrigin],
-      sources: [{ type: 'file', path: snapshotFile }],
-      ...(video && { video }),
-    }),
-  );
-  const child = spawn(sorvaneServerBinary(), [config], { stdio: ['ignore', 'ignore', 'pipe'] });
-  let stderr = '';
-  child.stderr.on('data', (chunk) => (stderr += chunk));
-  const stop = async () => {
-    if (child.exitCode === null && child.signalCode === null) {
-      process.kill(child.pid, 'SIGKILL');
-      await once(child, 'exit');
-    }
-  };
-  for (let attempt = 0; attempt < 100; attempt++) {
-    if (child.exitCode !== null) throw new Error(`sorvane-server exited at start:\n${stderr}`);
-    if (await canConnect(BACKEND_PORT)) return { snapshotFile, stop };
-    await new Promise((done) => setTimeout(done, 100));
-  }
-  await stop();
-  throw new Error(`sorvane-server did not listen within 10 s:\n${stderr}`);
+export function startBackend({ dir, snapshot, allowedOrigin, video }) {
+  return building(async (scope) => {
+    const config = await writeSnapshotConfig(dir, snapshot, { video, allowedOrigins: [allowedOrigin] });
+    await startServer(scope, config);
+    return { stop: () => scope.close() };
+  });
 }
 
 export const CHROMIUM_ARGS = [

@@ -1,6 +1,8 @@
 import { fireEvent, render } from '@testing-library/preact';
 import type { LiquidPlayback } from './liquidPlayback';
 import { OrbGauge, type OrbGaugeProps } from './OrbGauge';
+import { DASHBOARD_RINGS, WIDGET_RINGS } from './orbDerived';
+import { pulseOnItsOwn } from './ownPulses';
 
 // Keeps a handle on each gauge's playback, so the tests can see what the view did to it.
 const created = vi.hoisted(() => [] as LiquidPlayback[]);
@@ -17,7 +19,7 @@ vi.mock('./liquidPlayback', async (importOriginal) => {
 });
 
 const base: OrbGaugeProps = {
-  variant: 'dashboard',
+  rings: DASHBOARD_RINGS,
   percentage: 73,
   timer: '05:07:09',
   color: '#ff8c00',
@@ -25,6 +27,9 @@ const base: OrbGaugeProps = {
   videoFilter: 'none',
   label: 'CLAUDE',
 };
+
+// What the widget's view passes in place of the dashboard's choices.
+const widget: Partial<OrbGaugeProps> = { rings: WIDGET_RINGS, liquidSchedule: pulseOnItsOwn };
 
 function renderGauge(props: Partial<OrbGaugeProps> = {}) {
   const view = render(<OrbGauge {...base} {...props} />);
@@ -70,17 +75,17 @@ describe('structure', () => {
     expect(container.querySelector('.orb-rings-svg')!.getAttribute('viewBox')).toBe('0 0 200 200');
   });
 
-  it('puts the pace lines first in the sphere\'s tooltip, on the dashboard only', () => {
+  it('puts the pace lines first in the sphere\'s tooltip, before the pop-out\'s', () => {
     const tooltip = '5-hour — at this pace: lasts until the reset';
     expect(renderGauge({ tooltip, onPopOut: () => {} }).q('.orb-glass')!.getAttribute('title')).toBe(
       `${tooltip}\nPop out as desktop widget`,
     );
     expect(renderGauge({ tooltip }).q('.orb-glass')!.getAttribute('title')).toBe(tooltip);
-    expect(renderGauge({ tooltip, variant: 'widget' }).q('.orb-glass')!.hasAttribute('title')).toBe(false);
+    expect(renderGauge(widget).q('.orb-glass')!.hasAttribute('title')).toBe(false);
   });
 
-  it('the widget variant has a bare title and no pop-out, even when given one', () => {
-    const { q, qa } = renderGauge({ variant: 'widget', onPopOut: () => {} });
+  it('without a pop-out the title stands bare', () => {
+    const { q, qa } = renderGauge(widget);
     expect(q('.orb-label-container > .orb-title')!.textContent).toBe('CLAUDE');
     expect(qa('.orb-title-row, .orb-popout-btn')).toHaveLength(0);
     expect(q('.orb-glass')!.hasAttribute('title')).toBe(false);
@@ -202,7 +207,7 @@ describe('rings', () => {
   });
 
   it('two-ring widget layout: no separator, widget opacities, inner glow', () => {
-    expect(circles({ variant: 'widget', secondaryPercentage: 40, secondaryColor: '#facc15', label: 'BIG  ORB x' })).toEqual([
+    expect(circles({ ...widget, secondaryPercentage: 40, secondaryColor: '#facc15', label: 'BIG  ORB x' })).toEqual([
       { r: '65', stroke: '#ff8c00', width: '8', opacity: '0.15', filter: null },
       { r: '65', stroke: '#ff8c00', width: '8', opacity: '0.9', filter: 'url(#glow-BIG-ORB-x)' },
       { r: '47', stroke: '#facc15', width: '6', opacity: '0.1', filter: null },
@@ -262,15 +267,15 @@ describe('interaction', () => {
     expect(created[0].boosted).toBe(false);
   });
 
-  it('dashboard without pop-out: a click does nothing and there is no tooltip', () => {
+  it('without pop-out: a click only wakes the liquid and there is no tooltip', () => {
     const { q } = renderGauge();
     fireEvent.click(q('.orb-glass')!);
-    expect(created[0].boosted).toBe(false);
+    expect(created[0].boosted).toBe(true);
     expect(q('.orb-glass')!.hasAttribute('title')).toBe(false);
   });
 
-  it('widget: boosts 30 s at creation, and a click boosts 30 s from the click', () => {
-    const { q } = renderGauge({ variant: 'widget' });
+  it('on its own schedule: boosts 30 s at creation, and a click boosts 30 s from the click', () => {
+    const { q } = renderGauge(widget);
     expect(created[0].boosted).toBe(true);
     vi.advanceTimersByTime(20000);
     fireEvent.click(q('.orb-glass')!);
@@ -313,18 +318,12 @@ describe('interaction', () => {
     expect(created[0].targetRate).toBe(0);
   });
 
-  it('the widget variant ignores an ambient pulse', () => {
-    renderGauge({ variant: 'widget', ambientPulse: true });
-    vi.advanceTimersByTime(30000);
-    expect(created[0].targetRate).toBe(0);
-  });
-
   it('keeps one playback for its life and tears it down at unmount', () => {
-    const view = renderGauge({ variant: 'widget' });
-    view.rerender(<OrbGauge {...base} variant="widget" percentage={40} />);
-    view.rerender(<OrbGauge {...base} variant="widget" percentage={3} />);
+    const view = renderGauge(widget);
+    view.rerender(<OrbGauge {...base} {...widget} percentage={40} />);
+    view.rerender(<OrbGauge {...base} {...widget} percentage={3} />);
     expect(created).toHaveLength(1);
-    expect(vi.getTimerCount()).toBe(3); // frame request, 30 s boost, ambient wait
+    expect(vi.getTimerCount()).toBe(3); // frame request, 30 s boost, the schedule's wait
     view.unmount();
     expect(vi.getTimerCount()).toBe(0);
   });

@@ -8,17 +8,26 @@ import {
   liquidScale,
   orbShares,
   orbStateClass,
+  type RingOpacities,
   smallTimerLine,
 } from './orbDerived';
 import { OrbRings } from './OrbRings';
+import type { LiquidSchedule } from './ownPulses';
 import { PopOutIcon } from './PopOutIcon';
 import { useStillLiquid } from './liquidStill';
 import { useLiquidPlayback } from './useLiquidPlayback';
 
 const POP_OUT_TOOLTIP = 'Pop out as desktop widget';
 
+function liquidContainerClass(held: boolean, frameShown: boolean): string {
+  return ['video-liquid-container', held && 'liquid-held', frameShown && 'liquid-frame-shown'].filter(Boolean).join(' ');
+}
+
+// The dashboard and a widget differ only by what their views pass here: the rings' look, the
+// tooltip and pop-out (dashboard), and who wakes the liquid (the dashboard's ambient scheduler
+// or the orb's own schedule).
 export interface OrbGaugeProps {
-  variant: 'dashboard' | 'widget';
+  rings: Readonly<RingOpacities>;
   percentage: number;
   secondaryPercentage?: number;
   timer: string;
@@ -36,20 +45,22 @@ export interface OrbGaugeProps {
   offlineCaption?: string;
   /** Replaces the share captions while the figures are stale ("STALE · 12 MIN"). */
   staleCaption?: string;
-  /** Dashboard variant only: lines shown first in the sphere's tooltip (the quotas' pace). */
+  /** Lines shown first in the sphere's tooltip (the quotas' pace). */
   tooltip?: string;
   resetCredits?: number | string | null;
-  /** Dashboard variant only. */
+  /** Given: a pop-out button beside the title, and a click on the sphere pops the orb out too. */
   onPopOut?: () => void;
-  /** Dashboard variant only: the ambient-pulse scheduler picked this orb. */
+  /** The page's ambient-pulse scheduler picked this orb. */
   ambientPulse?: boolean;
+  /** Wakes the liquid on a timetable of the orb's own, for an orb no scheduler picks. */
+  liquidSchedule?: LiquidSchedule;
   /** The Animation Speed preference as a factor (1 at 100 %); scales the liquid's speed. */
   motionFactor?: number;
 }
 
 export function OrbGauge(props: OrbGaugeProps) {
   const {
-    variant,
+    rings,
     timer,
     secondaryTimer,
     color,
@@ -62,26 +73,23 @@ export function OrbGauge(props: OrbGaugeProps) {
     stackLabels = false,
     offline = false,
     resetCredits = null,
+    onPopOut,
   } = props;
-  const isDashboard = variant === 'dashboard';
-  const onPopOut = isDashboard ? props.onPopOut : undefined;
-  const sphereTooltip = isDashboard
-    ? [props.tooltip, onPopOut && POP_OUT_TOOLTIP].filter(Boolean).join('\n') || undefined
-    : undefined;
+  const sphereTooltip = [props.tooltip, onPopOut && POP_OUT_TOOLTIP].filter(Boolean).join('\n') || undefined;
   const shares = orbShares(props.percentage, props.secondaryPercentage);
   const critical = isOrbCritical(shares, timer, secondaryTimer);
   const stateClass = orbStateClass(offline, shares.P, critical);
   const smallLine = smallTimerLine(secondaryTimer, resetCredits);
-  const { playback, resting } = useLiquidPlayback(
-    variant,
+  const { playback, resting } = useLiquidPlayback({
     critical,
-    isDashboard && !!props.ambientPulse,
-    props.motionFactor ?? 1,
-  );
+    ambient: !!props.ambientPulse,
+    speedFactor: props.motionFactor ?? 1,
+    schedule: props.liquidSchedule,
+  });
   const { pointerEnter, pointerLeave } = playback;
   const video = useRef<HTMLVideoElement>(null);
   const stillFrame = useRef<HTMLCanvasElement>(null);
-  const still = useStillLiquid(resting, video, stillFrame);
+  const { held, frameShown } = useStillLiquid(resting, video, stillFrame);
   // One function for the gauge's life: a new ref callback on each render would detach and
   // attach the video again, waking the liquid on every render.
   const attachVideo = useCallback((element: HTMLVideoElement | null) => {
@@ -94,7 +102,6 @@ export function OrbGauge(props: OrbGaugeProps) {
     filter: videoFilter,
   };
   const clickSphere = () => {
-    if (isDashboard && !onPopOut) return;
     playback.boost();
     onPopOut?.();
   };
@@ -110,8 +117,8 @@ export function OrbGauge(props: OrbGaugeProps) {
           title={sphereTooltip}
         >
           <div class="orb-inner-shadow" />
-          <div class="video-liquid-container">
-            <div class={still ? 'video-hover-wrapper liquid-held' : 'video-hover-wrapper'}>
+          <div class={liquidContainerClass(held, frameShown)}>
+            <div class="video-hover-wrapper">
               {/* Below the video: above it, it would overlap the video's layer and become one too. */}
               <canvas class="video-blob liquid-still-frame" ref={stillFrame} style={liquidStyle} aria-hidden="true" />
               <video
@@ -129,7 +136,7 @@ export function OrbGauge(props: OrbGaugeProps) {
               />
             </div>
           </div>
-          <OrbRings variant={variant} shares={shares} label={label} color={color} secondaryColor={secondaryColor} />
+          <OrbRings opacities={rings} shares={shares} label={label} color={color} secondaryColor={secondaryColor} />
           <div class="orb-timer-wrapper">
             <div class="orb-timer" style={{ textShadow: `0 0 12px ${color}` }}>
               {timer}
@@ -141,14 +148,12 @@ export function OrbGauge(props: OrbGaugeProps) {
       </div>
       <div class="orb-ground-glow" style={{ background: glowColor }} />
       <div class="orb-label-container">
-        {isDashboard ? (
+        {onPopOut ? (
           <div class="orb-title-row">
             <div class="orb-title">{label}</div>
-            {onPopOut && (
-              <button type="button" class="orb-popout-btn" title={POP_OUT_TOOLTIP} onClick={() => onPopOut()}>
-                <PopOutIcon />
-              </button>
-            )}
+            <button type="button" class="orb-popout-btn" title={POP_OUT_TOOLTIP} onClick={() => onPopOut()}>
+              <PopOutIcon />
+            </button>
           </div>
         ) : (
           <div class="orb-title">{label}</div>

@@ -5,13 +5,12 @@ import {
   INNER_RADIUS,
   PRIMARY_CIRCUMFERENCE,
   PRIMARY_RADIUS,
-  RING_OPACITIES,
   type OrbShares,
-  type OrbVariant,
+  type RingOpacities,
 } from './orbDerived';
 
 export interface OrbRingsProps {
-  variant: OrbVariant;
+  opacities: Readonly<RingOpacities>;
   shares: OrbShares;
   label: string;
   color: string;
@@ -36,9 +35,8 @@ function GlowFilter({ id, blur }: { id: string; blur: number }) {
   );
 }
 
-/** The rings in drawing order, for the variant and the layout (one ring or two). */
-export function orbRings({ variant, shares, label, color, secondaryColor }: OrbRingsProps): Ring[] {
-  const opacity = RING_OPACITIES[variant];
+/** The rings in drawing order, for the opacities and the layout (one ring or two). */
+export function orbRings({ opacities: opacity, shares, label, color, secondaryColor }: OrbRingsProps): Ring[] {
   const two = shares.hasSecondary;
   const rings: Ring[] = [
     { r: PRIMARY_RADIUS, stroke: color, width: 8, opacity: opacity.primaryTrack },

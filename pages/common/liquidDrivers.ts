@@ -18,6 +18,8 @@ export interface LiquidDriver {
   advance(video: LiquidVideo, dt: number, rate: number): void;
   /** Whether frames still have work at a settled `rate` (after `advance`). */
   needsFrames(video: LiquidVideo, rate: number): boolean;
+  /** The page is no longer shown: no display frames come, so stop whatever moves without them. */
+  suspend?(video: LiquidVideo): void;
 }
 
 export type LiquidDriveKind = 'stepping' | 'stepping-unless-seeking' | 'native-playback';
@@ -111,6 +113,10 @@ export function nativePlaybackDriver(): LiquidDriver {
     },
     // The engine moves the liquid on its own; frames are needed only until it plays or rests.
     needsFrames: (video, rate) => (rate > REST_RATE) === video.paused,
+    // Nobody sees it: no decoding. The first frame shown again plays it on.
+    suspend(video) {
+      if (!video.paused) video.pause();
+    },
   };
 }
 
@@ -128,7 +134,11 @@ function isDriveKind(value: unknown): value is LiquidDriveKind {
   return typeof value === 'string' && value in DRIVERS;
 }
 
-/** Chosen by measurement on the web engine; a build may override it with VITE_LIQUID_DRIVE. */
+/**
+ * Chosen by measurement on the web engine (bench/README.md): every position write is a seek, which
+ * flushes this engine's media pipeline, so stepping three or four moving liquids costs far more a
+ * frame than letting the engine play them. A build may override it with VITE_LIQUID_DRIVE.
+ */
 export const LIQUID_DRIVE: LiquidDriveKind = isDriveKind(import.meta.env.VITE_LIQUID_DRIVE)
   ? import.meta.env.VITE_LIQUID_DRIVE
-  : 'stepping';
+  : 'native-playback';

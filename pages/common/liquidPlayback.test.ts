@@ -11,9 +11,10 @@ import { createLiquidPlayback, type PlaybackOptions } from './liquidPlayback';
 
 const FRAME_MS = 16;
 
+/** The rules of motion, seen through the driver that writes every step to the video. */
 function makePlayback(options: Partial<PlaybackOptions> = {}, random = 0.5) {
   vi.spyOn(Math, 'random').mockReturnValue(random);
-  const playback = createLiquidPlayback({ variant: 'dashboard', critical: false, ...options });
+  const playback = createLiquidPlayback({ critical: false, driver: steppingDriver(), ...options });
   const video = new FakeVideo();
   video.duration = 20;
   playback.attachVideo(video);
@@ -164,36 +165,11 @@ describe('boost and ambient', () => {
     expect(playback.targetRate).toBe(0);
   });
 
-  it('widget: boosts 30 s at creation, then 8-15 s every 20-40 min from the start of the last pulse', () => {
-    const random = vi.spyOn(Math, 'random');
-    random.mockReturnValue(0.5); // baseRate 1, then every draw 0.5
-    // No frame loop: half an hour of frames would only slow the test down.
-    vi.stubGlobal('requestAnimationFrame', () => 0);
-    const playback = createLiquidPlayback({ variant: 'widget', critical: false, ambient: true });
-    playback.start();
-    expect(playback.targetRate).toBe(1);
-    vi.advanceTimersByTime(30000);
-    expect(playback.targetRate).toBe(0);
-
-    // First wait: (20 + 20·0.5) min from creation; pulse (8 + 7·0.5) s = 11.5 s.
-    vi.advanceTimersByTime(30 * 60000 - 30000 - 1);
-    expect(playback.boosted).toBe(false);
-    random.mockReturnValue(0);
-    vi.advanceTimersByTime(1); // draws the pulse length with 0 → 8 s, then the next wait with 0 → 20 min
-    expect(playback.boosted).toBe(true);
-    vi.advanceTimersByTime(8000);
-    expect(playback.boosted).toBe(false);
-    vi.advanceTimersByTime(20 * 60000 - 8000 - 1);
-    expect(playback.boosted).toBe(false);
-    vi.advanceTimersByTime(1);
-    expect(playback.boosted).toBe(true);
-  });
-
-  it('widget: a click 5 s in and an 8 s ambient boost end 13 s after the click', () => {
-    const { playback } = makePlayback({ variant: 'widget' });
+  it('a click 5 s in and an 8 s pulse end 13 s after the click', () => {
+    const { playback } = makePlayback();
     playback.boost(); // the click
     vi.advanceTimersByTime(5000);
-    playback.boost(8000); // ambient pulse
+    playback.boost(8000); // a pulse of the orb's own schedule
     vi.advanceTimersByTime(8000);
     expect(playback.boosted).toBe(false);
   });
@@ -238,7 +214,8 @@ describe('frame loop', () => {
   });
 
   it('teardown cancels the frame request and every timer', () => {
-    const { playback, video } = makePlayback({ variant: 'widget' });
+    const { playback, video } = makePlayback();
+    playback.boost();
     playback.pointerLeave();
     video.duration = Number.NaN;
     playback.onVideoError();
@@ -369,6 +346,29 @@ describe('sleeping loop', () => {
     vi.advanceTimersByTime(FRAME_MS * 400);
     expect([video.paused, playback.smoothedRate, vi.getTimerCount()]).toEqual([true, 0, 0]);
     expect(video.writes).toEqual([]);
+  });
+
+  it('native playback: pauses while the page is hidden and plays on once it is shown', () => {
+    const { playback, video } = makePlayback({ critical: true, driver: nativePlaybackDriver() });
+    vi.advanceTimersByTime(FRAME_MS * 2);
+    expect(video.paused).toBe(false);
+    const setVisibility = (state: DocumentVisibilityState) => {
+      Object.defineProperty(document, 'visibilityState', { value: state, configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    };
+    try {
+      setVisibility('hidden');
+      expect(video.paused).toBe(true);
+      setVisibility('visible');
+      vi.advanceTimersByTime(FRAME_MS);
+      expect(video.paused).toBe(false);
+      // Torn down: no longer listening.
+      playback.stop();
+      setVisibility('hidden');
+      expect(video.paused).toBe(false);
+    } finally {
+      Reflect.deleteProperty(document, 'visibilityState');
+    }
   });
 
   it('keeps stepping frames while an orb moves by hand', () => {

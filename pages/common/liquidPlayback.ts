@@ -1,6 +1,5 @@
 // The motion rules of an orb's liquid: when it moves, how fast, and how the video is kept alive.
 import { createLiquidDriver, LIQUID_DRIVE, type LiquidDriver, type LiquidVideo } from './liquidDrivers';
-import type { OrbVariant } from './orbDerived';
 
 export const BOOST_MS = 30000;
 const LINGER_MS = 20000;
@@ -13,10 +12,8 @@ const SMOOTHING = 0.05;
 const SETTLED_GAP = 1e-4;
 const VIDEO_RETRY_MS = 2000;
 const MAX_VIDEO_RETRIES = 10;
-const MINUTE_MS = 60000;
 
 export interface PlaybackOptions {
-  variant: OrbVariant;
   critical: boolean;
   ambient?: boolean;
   /** The Animation Speed preference as a factor of the base rate; 0 holds the liquid still. */
@@ -66,24 +63,21 @@ const hasDuration = (video: LiquidVideo | null): video is LiquidVideo =>
   !!video && Number.isFinite(video.duration) && video.duration > 0;
 
 export function createLiquidPlayback({
-  variant,
   critical,
   ambient = false,
   speedFactor = 1,
   driver = createLiquidDriver(LIQUID_DRIVE),
   onRestChange = () => {},
 }: PlaybackOptions): LiquidPlayback {
-  const widget = variant === 'widget';
   const baseRate = 0.8 + 0.4 * Math.random();
   let factor = Math.max(0, speedFactor);
   const movingRate = () => baseRate * factor;
   let targetRate = critical ? movingRate() : 0;
   let smoothedRate = targetRate;
   let hovered = false;
-  let isAmbient = !widget && ambient;
+  let isAmbient = ambient;
   let lingerTimer: Timer;
   let boostTimer: Timer;
-  let ambientTimer: Timer;
   const reloadTimers = new Set<Timer>();
   let frame = 0;
   let framePending = false;
@@ -125,15 +119,13 @@ export function createLiquidPlayback({
     setTarget(movingRate());
   };
 
-  // Pulses start 20 to 40 minutes apart, counted from the start of the previous one.
-  const scheduleAmbientWait = () => {
-    ambientTimer = setTimeout(
-      () => {
-        boost((8 + 7 * Math.random()) * 1000);
-        scheduleAmbientWait();
-      },
-      (20 + 20 * Math.random()) * MINUTE_MS,
-    );
+  // A hidden page gets no display frames; a driver that moves the video without them stops.
+  const onVisibilityChange = () => {
+    if (document.visibilityState === 'hidden') {
+      if (video) driver.suspend?.(video);
+    } else {
+      wake();
+    }
   };
 
   function onFrame(now: number) {
@@ -176,18 +168,16 @@ export function createLiquidPlayback({
     start() {
       if (running) return;
       running = true;
+      document.addEventListener('visibilitychange', onVisibilityChange);
       wake();
-      if (widget) {
-        boost();
-        scheduleAmbientWait();
-      }
     },
     stop() {
       running = false;
+      document.removeEventListener('visibilitychange', onVisibilityChange);
       cancelAnimationFrame(frame);
       framePending = false;
-      for (const timer of [lingerTimer, boostTimer, ambientTimer, ...reloadTimers]) clearTimeout(timer);
-      lingerTimer = boostTimer = ambientTimer = undefined;
+      for (const timer of [lingerTimer, boostTimer, ...reloadTimers]) clearTimeout(timer);
+      lingerTimer = boostTimer = undefined;
       reloadTimers.clear();
     },
     attachVideo(element) {
@@ -206,7 +196,7 @@ export function createLiquidPlayback({
       recomputeTarget();
     },
     setAmbient(next) {
-      if (widget || next === isAmbient) return;
+      if (next === isAmbient) return;
       isAmbient = next;
       recomputeTarget();
     },

@@ -1,20 +1,46 @@
 import { act, render } from '@testing-library/preact';
 import { useRef } from 'preact/hooks';
-import { captureFrame, useStillLiquid } from './liquidStill';
+import { captureFrame, HANDOVER_LIMIT_MS, useStillLiquid, type StillLiquid } from './liquidStill';
 
-/** A video with a frame of 640×360 (or none), and a canvas whose drawings are recorded. */
+type FrameCallback = () => void;
+
+/** A video with a frame of 640×360 (or none), and a canvas whose drawing calls are recorded. */
 function fixtures(video: Partial<HTMLVideoElement> = {}) {
   const element = document.createElement('video');
+  const frameCallbacks = new Map<number, FrameCallback>();
   Object.defineProperties(element, {
     readyState: { value: video.readyState ?? 4, writable: true },
     seeking: { value: video.seeking ?? false, writable: true },
     videoWidth: { value: video.videoWidth ?? 640 },
     videoHeight: { value: 360 },
+    requestVideoFrameCallback: {
+      value: (callback: FrameCallback) => {
+        const id = frameCallbacks.size + 1;
+        frameCallbacks.set(id, callback);
+        return id;
+      },
+    },
+    cancelVideoFrameCallback: { value: (id: number) => frameCallbacks.delete(id) },
   });
-  const drawn: unknown[] = [];
+  const calls: unknown[][] = [];
+  const gradient = { addColorStop: (...args: unknown[]) => calls.push(['stop', ...args]) };
+  const context = {
+    clearRect: () => {},
+    drawImage: (...args: unknown[]) => calls.push(['drawImage', ...args]),
+    createRadialGradient: () => gradient,
+    fillRect: (...args: unknown[]) => calls.push(['fillRect', context.globalCompositeOperation, ...args]),
+    globalCompositeOperation: 'source-over',
+    fillStyle: undefined as unknown,
+  };
   const canvas = document.createElement('canvas');
-  canvas.getContext = (() => ({ drawImage: (source: unknown) => drawn.push(source) })) as never;
-  return { video: element, canvas, drawn };
+  canvas.getContext = (() => context) as never;
+  /** Presents a new video frame: every pending frame callback runs. */
+  const present = () => {
+    const pending = [...frameCallbacks.values()];
+    frameCallbacks.clear();
+    pending.forEach((callback) => callback());
+  };
+  return { video: element, canvas, calls, context, present };
 }
 
 describe('captureFrame', () => {
@@ -24,10 +50,22 @@ describe('captureFrame', () => {
     ['a seek still pending', { seeking: true }, false],
     ['no picture size', { videoWidth: 0 }, false],
   ])('%s', (_case, video, captured) => {
-    const { video: element, canvas, drawn } = fixtures(video);
+    const { video: element, canvas, calls } = fixtures(video);
     expect(captureFrame(element, canvas)).toBe(captured);
-    expect(drawn).toEqual(captured ? [element] : []);
-    if (captured) expect([canvas.width, canvas.height]).toEqual([640, 360]);
+    expect(calls.some(([name]) => name === 'drawImage')).toBe(captured);
+  });
+
+  it('keeps the centred square the orb shows, faded out to a clear round edge', () => {
+    const { video, canvas, calls, context } = fixtures();
+    captureFrame(video, canvas);
+    expect([canvas.width, canvas.height]).toEqual([360, 360]);
+    expect(calls).toEqual([
+      ['drawImage', video, 140, 0, 360, 360, 0, 0, 360, 360],
+      ['stop', 0.85, '#000'],
+      ['stop', 1, '#0000'],
+      ['fillRect', 'destination-in', 0, 0, 360, 360],
+    ]);
+    expect(context.globalCompositeOperation).toBe('source-over');
   });
 });
 
@@ -35,25 +73,50 @@ describe('useStillLiquid', () => {
   function Probe({ resting, video, canvas }: { resting: boolean; video: HTMLVideoElement; canvas: HTMLCanvasElement }) {
     const videoRef = useRef(video);
     const canvasRef = useRef(canvas);
-    return <span data-testid="still">{String(useStillLiquid(resting, videoRef, canvasRef))}</span>;
+    const { held, frameShown }: StillLiquid = useStillLiquid(resting, videoRef, canvasRef);
+    return <span data-testid="still">{`${held} ${frameShown}`}</span>;
   }
 
-  it('holds the frame once the pending seek lands, and lets go as soon as the liquid moves', () => {
-    const { video, canvas, drawn } = fixtures({ seeking: true });
+  afterEach(() => {
+    vi.useRealTimers();
+  });
+
+  it('holds the frame once the pending seek lands, and keeps it under the video until the video draws', () => {
+    const { video, canvas, calls, present } = fixtures({ seeking: true });
     const view = render(<Probe resting={true} video={video} canvas={canvas} />);
-    const still = () => view.getByTestId('still').textContent;
-    expect(still()).toBe('false');
+    const state = () => view.getByTestId('still').textContent;
+    expect(state()).toBe('false false');
     Object.defineProperty(video, 'seeking', { value: false });
     act(() => {
       video.dispatchEvent(new Event('seeked'));
     });
-    expect([still(), drawn.length]).toEqual(['true', 1]);
+    expect(state()).toBe('true true');
 
+    // Moving again: the video is back at once, the copy stays until the video has a new frame.
     view.rerender(<Probe resting={false} video={video} canvas={canvas} />);
-    expect(still()).toBe('false');
+    expect(state()).toBe('false true');
+    act(() => present());
+    expect(state()).toBe('false false');
     act(() => {
       video.dispatchEvent(new Event('seeked'));
     });
-    expect([still(), drawn.length]).toEqual(['false', 1]);
+    expect([state(), calls.filter(([name]) => name === 'drawImage').length]).toEqual(['false false', 1]);
+  });
+
+  it('lets go of the copy when the video shown again draws nothing', () => {
+    vi.useFakeTimers();
+    const { video, canvas } = fixtures();
+    const view = render(<Probe resting={true} video={video} canvas={canvas} />);
+    const state = () => view.getByTestId('still').textContent;
+    expect(state()).toBe('true true');
+    view.rerender(<Probe resting={false} video={video} canvas={canvas} />);
+    act(() => {
+      vi.advanceTimersByTime(HANDOVER_LIMIT_MS - 1);
+    });
+    expect(state()).toBe('false true');
+    act(() => {
+      vi.advanceTimersByTime(1);
+    });
+    expect(state()).toBe('false false');
   });
 });

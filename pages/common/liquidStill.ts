@@ -1,44 +1,94 @@
-// A resting liquid shown as a copy of its frame. A video element, even paused, is composited
-// from its decoded frame on every frame the page draws (here: every step of the breathing),
-// which cost the widget most of each frame; a canvas holding the same picture costs what any
-// still image costs. The video is shown again before it moves.
+// A resting liquid shown as a copy of its frame. A video element, even paused, is a layer of its
+// own that is composited (with the container's clip, blend and hints) on every frame the page
+// draws, here every step of the breathing; the copy, with its round edge baked in, is painted
+// once into the orb's layer like any image. The video is shown again before the liquid moves,
+// and the copy stays under it until the video has drawn its picture.
 import { type RefObject } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
+import { fadeLiquidEdge } from './liquidEdge';
 
 const HAVE_CURRENT_DATA = 2;
+/** A video shown again that draws nothing for this long has no frame coming: let go anyway. */
+export const HANDOVER_LIMIT_MS = 1000;
 
-/** Copies the video's current frame into the canvas; false while there is no settled frame. */
+/**
+ * Copies the part of the video's current frame that the orb shows (the centred square that
+ * `object-fit: cover` keeps) into the canvas, faded to its round edge; false while there is no
+ * settled frame.
+ */
 export function captureFrame(video: HTMLVideoElement, canvas: HTMLCanvasElement): boolean {
-  if (video.readyState < HAVE_CURRENT_DATA || video.seeking || !video.videoWidth || !video.videoHeight) return false;
+  const { videoWidth, videoHeight } = video;
+  if (video.readyState < HAVE_CURRENT_DATA || video.seeking || !videoWidth || !videoHeight) return false;
   try {
     // A canvas drawn by the CPU is painted into its parent's layer like an image, instead of
-    // becoming a layer of its own that is composited (with its mask and filter) on every frame.
+    // becoming a layer of its own.
     const context = canvas.getContext('2d', { willReadFrequently: true });
     if (!context) return false;
-    if (canvas.width !== video.videoWidth) canvas.width = video.videoWidth;
-    if (canvas.height !== video.videoHeight) canvas.height = video.videoHeight;
-    context.drawImage(video, 0, 0);
+    const side = Math.min(videoWidth, videoHeight);
+    if (canvas.width !== side) canvas.width = side;
+    if (canvas.height !== side) canvas.height = side;
+    context.clearRect(0, 0, side, side);
+    context.drawImage(video, (videoWidth - side) / 2, (videoHeight - side) / 2, side, side, 0, 0, side, side);
+    fadeLiquidEdge(context, side);
     return true;
   } catch {
     return false;
   }
 }
 
-/** Whether the canvas holds the resting frame and stands in for the video. */
+/** Calls `drawn` once the video presents a new frame (or after the limit); returns a cancel. */
+function whenVideoDraws(video: HTMLVideoElement, drawn: () => void): () => void {
+  const timer = setTimeout(finish, HANDOVER_LIMIT_MS);
+  let frameRequest: number | undefined;
+  const events = ['seeked', 'timeupdate'] as const;
+  if (typeof video.requestVideoFrameCallback === 'function') {
+    frameRequest = video.requestVideoFrameCallback(finish);
+  } else {
+    events.forEach((name) => video.addEventListener(name, finish));
+  }
+  function cancel() {
+    clearTimeout(timer);
+    if (frameRequest !== undefined) video.cancelVideoFrameCallback(frameRequest);
+    events.forEach((name) => video.removeEventListener(name, finish));
+  }
+  function finish() {
+    cancel();
+    drawn();
+  }
+  return cancel;
+}
+
+export interface StillLiquid {
+  /** The copy stands in for the video: the video is out of the page and the liquid needs no layer. */
+  held: boolean;
+  /** The copy is shown (while held, and under the video until it has drawn again). */
+  frameShown: boolean;
+}
+
 export function useStillLiquid(
   resting: boolean,
   video: RefObject<HTMLVideoElement>,
   canvas: RefObject<HTMLCanvasElement>,
-): boolean {
-  const [still, setStill] = useState(false);
+): StillLiquid {
+  const [held, setHeld] = useState(false);
+  const [frameShown, setFrameShown] = useState(false);
   useEffect(() => {
-    setStill(false);
     const element = video.current;
     const target = canvas.current;
-    if (!resting || !element || !target) return;
+    if (!resting) {
+      setHeld(false);
+      // `frameShown` as of the render that set the liquid moving.
+      if (!frameShown || !element) {
+        setFrameShown(false);
+        return;
+      }
+      return whenVideoDraws(element, () => setFrameShown(false));
+    }
+    if (!element || !target) return;
     const tryCapture = () => {
       if (!captureFrame(element, target)) return false;
-      setStill(true);
+      setFrameShown(true);
+      setHeld(true);
       return true;
     };
     if (tryCapture()) return;
@@ -51,5 +101,5 @@ export function useStillLiquid(
     events.forEach((name) => element.addEventListener(name, onReady));
     return stopWaiting;
   }, [resting]);
-  return still;
+  return { held, frameShown };
 }

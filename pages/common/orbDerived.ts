@@ -1,7 +1,6 @@
 // Values the orb gauge derives from its inputs; pure, so the view stays thin.
 import { isCriticalTimer } from './countdown';
 
-export type OrbVariant = 'dashboard' | 'widget';
 export type OrbStateClass = 'offline-state' | 'exhausted-state' | 'critical-state' | undefined;
 
 export const PRIMARY_RADIUS = 65;
@@ -86,7 +85,18 @@ export interface RingOpacities {
   separator: boolean;
 }
 
-export const RING_OPACITIES: Readonly<Record<OrbVariant, RingOpacities>> = Object.freeze({
-  dashboard: { primaryTrack: 0.55, primaryArc: 1, innerTrack: 0.5, innerArc: 0.5, separator: true },
-  widget: { primaryTrack: 0.15, primaryArc: 0.9, innerTrack: 0.1, innerArc: 0.5, separator: false },
+// The dashboard draws its rings bold with a separator; a widget, faint over the desktop.
+export const DASHBOARD_RINGS: Readonly<RingOpacities> = Object.freeze({
+  primaryTrack: 0.55,
+  primaryArc: 1,
+  innerTrack: 0.5,
+  innerArc: 0.5,
+  separator: true,
+});
+export const WIDGET_RINGS: Readonly<RingOpacities> = Object.freeze({
+  primaryTrack: 0.15,
+  primaryArc: 0.9,
+  innerTrack: 0.1,
+  innerArc: 0.5,
+  separator: false,
 });

@@ -1,33 +1,43 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { createLiquidPlayback, type LiquidPlayback } from './liquidPlayback';
-import type { OrbVariant } from './orbDerived';
+import type { LiquidSchedule } from './ownPulses';
+
+export interface LiquidInputs {
+  critical: boolean;
+  /** A page-wide scheduler picked this orb. */
+  ambient: boolean;
+  speedFactor?: number;
+  /** Wakes the liquid on a timetable of its own, from the start for the gauge's life. */
+  schedule?: LiquidSchedule;
+}
 
 /**
  * Owns one gauge's playback for the gauge's life: created once, torn down at unmount. `resting`:
  * the liquid stands still on its frame.
  */
-export function useLiquidPlayback(
-  variant: OrbVariant,
-  critical: boolean,
-  ambientPulse: boolean,
-  speedFactor = 1,
-): { playback: LiquidPlayback; resting: boolean } {
+export function useLiquidPlayback({ critical, ambient, speedFactor = 1, schedule }: LiquidInputs): {
+  playback: LiquidPlayback;
+  resting: boolean;
+} {
   const ref = useRef<LiquidPlayback>();
   const [resting, setResting] = useState(false);
   const playback = (ref.current ??= createLiquidPlayback({
-    variant,
     critical,
-    ambient: ambientPulse,
+    ambient,
     speedFactor,
     onRestChange: setResting,
   }));
 
   useEffect(() => {
     playback.start();
-    return playback.stop;
+    const stopSchedule = schedule?.(playback);
+    return () => {
+      stopSchedule?.();
+      playback.stop();
+    };
   }, []);
   useEffect(() => playback.setCritical(critical), [critical]);
-  useEffect(() => playback.setAmbient(ambientPulse), [ambientPulse]);
+  useEffect(() => playback.setAmbient(ambient), [ambient]);
   useEffect(() => playback.setSpeedFactor(speedFactor), [speedFactor]);
 
   return { playback, resting };

@@ -2,7 +2,7 @@ import { act, render } from '@testing-library/preact';
 import { FakeEventSource } from './fakeEventSource';
 import { DASHBOARD_DEFAULT_SNAPSHOT, type UsageSnapshot } from './snapshot';
 import { STREAM_URL } from './backendAddress';
-import { useUsageStream, UsageStreamClient, type StreamForm, type UsageStream } from './useUsageStream';
+import { createUsageStreamClient, useUsageStream, type StreamForm, type UsageStream } from './useUsageStream';
 
 const snap = (used: number): UsageSnapshot => ({
   claude: { rate_limit_pct: used, rate_limit_pct_secondary: used },
@@ -14,7 +14,7 @@ function startClient(form: StreamForm) {
   const applied: UsageSnapshot[] = [];
   const connected: boolean[] = [];
   const log = { info: vi.fn(), error: vi.fn() };
-  const client = new UsageStreamClient({
+  const client = createUsageStreamClient({
     form,
     onSnapshot: (s) => applied.push(s),
     onConnectedChange: (c) => connected.push(c),

@@ -31,91 +31,93 @@ export interface StreamClientOptions extends UsageStreamDeps {
   onStreamDownChange?: (down: boolean) => void;
 }
 
+export interface UsageStreamClient {
+  start(): void;
+  /** Ends the connection and any pending retry for good. */
+  close(): void;
+}
+
 /**
  * One event-stream connection that never gives up: on any error it closes the source (so the
  * engine makes no reconnection of its own, whatever retry the server announced) and opens a
  * fresh one 3 s later. Each parsed event replaces the snapshot whole.
  */
-export class UsageStreamClient {
-  readonly start: () => void;
-  /** Ends the connection and any pending retry for good. */
-  readonly close: () => void;
+export function createUsageStreamClient({
+  form,
+  onSnapshot,
+  onConnectedChange,
+  onStreamDownChange,
+  EventSource: Source,
+  console: log = console,
+}: StreamClientOptions): UsageStreamClient {
+  const dashboard = form === 'dashboard';
+  let source: StreamSource | null = null;
+  let retry: ReturnType<typeof setTimeout> | undefined;
+  let closed = false;
+  let failures = 0;
+  const setFailures = (count: number) => {
+    const wasDown = failures >= DOWN_AFTER_FAILURES;
+    failures = count;
+    if (wasDown !== failures >= DOWN_AFTER_FAILURES) onStreamDownChange?.(!wasDown);
+  };
 
-  constructor({
-    form,
-    onSnapshot,
-    onConnectedChange,
-    onStreamDownChange,
-    EventSource: Source,
-    console: log = console,
-  }: StreamClientOptions) {
-    const dashboard = form === 'dashboard';
-    let source: StreamSource | null = null;
-    let retry: ReturnType<typeof setTimeout> | undefined;
-    let closed = false;
-    let failures = 0;
-    const setFailures = (count: number) => {
-      const wasDown = failures >= DOWN_AFTER_FAILURES;
-      failures = count;
-      if (wasDown !== failures >= DOWN_AFTER_FAILURES) onStreamDownChange?.(!wasDown);
+  const drop = () => {
+    const old = source;
+    source = null;
+    if (old) {
+      old.onopen = old.onmessage = old.onerror = null;
+      old.close();
+    }
+  };
+
+  const apply = (data: unknown) => {
+    let parsed: unknown;
+    try {
+      parsed = JSON.parse(String(data));
+    } catch (error) {
+      if (dashboard) log.error('Error parsing event data', error);
+      return;
+    }
+    // A snapshot the orbs cannot draw would blank the page; keep the previous one instead.
+    if (isDrawableSnapshot(parsed)) {
+      setFailures(0);
+      onSnapshot(parsed);
+    } else if (dashboard) log.error('Error parsing event data', new TypeError('not a drawable snapshot'));
+  };
+
+  const start = () => {
+    if (closed || source) return;
+    const current = new (Source ?? (EventSource as StreamSourceConstructor))(STREAM_URL);
+    source = current;
+    current.onopen = () => {
+      if (source !== current || !dashboard) return;
+      log.info('Connected to Sorvane Stream');
+      onConnectedChange?.(true);
     };
-
-    const drop = () => {
-      const old = source;
-      source = null;
-      if (old) {
-        old.onopen = old.onmessage = old.onerror = null;
-        old.close();
+    current.onmessage = (event) => {
+      if (source === current) apply(event.data);
+    };
+    current.onerror = (event) => {
+      if (source !== current) return;
+      if (dashboard) {
+        log.error('SSE connection error, retrying...', event);
+        onConnectedChange?.(false);
       }
+      setFailures(failures + 1);
+      drop();
+      clearTimeout(retry);
+      retry = setTimeout(start, RECONNECT_DELAY_MS);
     };
+  };
 
-    const apply = (data: unknown) => {
-      let parsed: unknown;
-      try {
-        parsed = JSON.parse(String(data));
-      } catch (error) {
-        if (dashboard) log.error('Error parsing event data', error);
-        return;
-      }
-      // A snapshot the orbs cannot draw would blank the page; keep the previous one instead.
-      if (isDrawableSnapshot(parsed)) {
-        setFailures(0);
-        onSnapshot(parsed);
-      } else if (dashboard) log.error('Error parsing event data', new TypeError('not a drawable snapshot'));
-    };
-
-    const start = () => {
-      if (closed || source) return;
-      const current = new (Source ?? (EventSource as StreamSourceConstructor))(STREAM_URL);
-      source = current;
-      current.onopen = () => {
-        if (source !== current || !dashboard) return;
-        log.info('Connected to Sorvane Stream');
-        onConnectedChange?.(true);
-      };
-      current.onmessage = (event) => {
-        if (source === current) apply(event.data);
-      };
-      current.onerror = (event) => {
-        if (source !== current) return;
-        if (dashboard) {
-          log.error('SSE connection error, retrying...', event);
-          onConnectedChange?.(false);
-        }
-        setFailures(failures + 1);
-        drop();
-        clearTimeout(retry);
-        retry = setTimeout(start, RECONNECT_DELAY_MS);
-      };
-    };
-
-    this.start = start;
-    this.close = () => {
+  return {
+    start,
+    close() {
       closed = true;
       clearTimeout(retry);
       drop();
-    };
-  }
+    },
+  };
 }
 
 export interface UsageStream {
@@ -133,7 +135,7 @@ export function useUsageStream(form: StreamForm, initialSnapshot: UsageSnapshot,
   const [streamDown, setStreamDown] = useState(false);
   const snapshotRef = useRef(initialSnapshot);
   useEffect(() => {
-    const client = new UsageStreamClient({
+    const client = createUsageStreamClient({
       ...deps,
       form,
       onSnapshot: (next) => {

@@ -1,4 +1,4 @@
-/** The grain of the concrete overlay, referenced from CSS as url(#concrete-noise). */
+/** The grain of the concrete overlay; concreteGrain.ts computes its result once for the overlay. */
 export function ConcreteNoiseFilter() {
   return (
     <svg style={{ position: 'absolute', width: 0, height: 0, pointerEvents: 'none' }} aria-hidden="true">

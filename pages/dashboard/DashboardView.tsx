@@ -6,6 +6,7 @@ import { useTicker } from '../common/useTicker';
 import { useUsageStream, type UsageStreamDeps } from '../common/useUsageStream';
 import { formatClockText } from './clockText';
 import { ConcreteNoiseFilter } from './ConcreteNoiseFilter';
+import { ConcreteOverlay } from './ConcreteOverlay';
 import { computeCountdownTexts, INITIAL_COUNTDOWN_TEXTS } from './countdownTexts';
 import { DashboardHeader } from './DashboardHeader';
 import { shellAlertsBridge, type AlertsBridge } from './alertsBridge';
@@ -79,7 +80,7 @@ export function DashboardView({
     <div class="pulse-desktop-environment">
       <div class="popover-window">
         {settingsOpen && <SettingsPanel {...preferences} onClose={closeSettings} />}
-        <div class="concrete-overlay" />
+        <ConcreteOverlay />
         <DashboardHeader connected={connected} onOpenSettings={() => setSettingsOpen(true)} />
         <SpheresGrid
           snapshot={snapshot}

@@ -1,9 +1,11 @@
+import { useRef } from 'preact/hooks';
 import { NO_FIGURES_TIMER, orbStatus, paceLines } from '../common/figureTexts';
-import { captionLines, orbShares } from '../common/orbDerived';
+import { captionLines, DASHBOARD_RINGS, orbShares } from '../common/orbDerived';
 import { OrbGauge } from '../common/OrbGauge';
 import { ORB_SPECS } from '../common/orbSpec';
 import { PROVIDER_KEYS, type ProviderKey } from '../common/providers';
 import { codexResetCredits, orbPercentages, type UsageSnapshot } from '../common/snapshot';
+import { useAlignedBreathing } from './alignedBreathing';
 import { ORB_COUNTDOWN_KEYS, type CountdownTexts } from './countdownTexts';
 
 interface SpheresGridProps {
@@ -33,8 +35,10 @@ function tooltipOf(snapshot: UsageSnapshot, provider: ProviderKey, now: number, 
 }
 
 export function SpheresGrid({ snapshot, countdowns, now, streamDown, ambientProvider, motionFactor, onPopOut }: SpheresGridProps) {
+  const grid = useRef<HTMLElement>(null);
+  useAlignedBreathing(grid);
   return (
-    <main class="spheres-grid">
+    <main class="spheres-grid" ref={grid}>
       {PROVIDER_KEYS.map((provider) => {
         const timers = ORB_COUNTDOWN_KEYS[provider];
         const { noFigures, ...status } = orbStatus(snapshot, provider, now, streamDown, false);
@@ -42,7 +46,7 @@ export function SpheresGrid({ snapshot, countdowns, now, streamDown, ambientProv
         return (
           <OrbGauge
             key={provider}
-            variant="dashboard"
+            rings={DASHBOARD_RINGS}
             {...ORB_SPECS[provider]}
             {...orbPercentages(snapshot, provider)}
             timer={countdown(timers.timer)}

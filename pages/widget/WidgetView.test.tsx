@@ -57,6 +57,15 @@ describe('WidgetView: the orb', () => {
     expect($$('.orb-timer-secondary')).toEqual(small);
   });
 
+  it('draws the widget\'s own look: faint rings without a separator, a bare title, no tooltip', () => {
+    const { $, orb } = mount('claude');
+    const opacities = [...orb.querySelectorAll('.orb-rings-svg circle')].map((c) => c.getAttribute('opacity'));
+    expect(opacities).toEqual(['0.15', '0.9', '0.1', '0.5']);
+    expect($('.orb-label-container > .orb-title')!.textContent).toBe('CLAUDE');
+    expect($('.orb-title-row, .orb-popout-btn')).toBeNull();
+    expect(orb.hasAttribute('title')).toBe(false);
+  });
+
   it('counts down through the ticker from the latest snapshot', () => {
     const { $$ } = mount('antigravity');
     const now = Date.now();

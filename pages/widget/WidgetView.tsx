@@ -2,6 +2,8 @@ import { useCallback, useState } from 'preact/hooks';
 import { useRootMotionFactor, useStoredMotionFactor } from '../common/motionSpeed';
 import { OrbGauge } from '../common/OrbGauge';
 import { NO_FIGURES_TIMER, orbStatus } from '../common/figureTexts';
+import { WIDGET_RINGS } from '../common/orbDerived';
+import { pulseOnItsOwn } from '../common/ownPulses';
 import { codexResetCredits, WIDGET_DEFAULT_SNAPSHOT } from '../common/snapshot';
 import { useTicker } from '../common/useTicker';
 import { useUsageStream, type UsageStreamDeps } from '../common/useUsageStream';
@@ -64,7 +66,8 @@ export function WidgetView({ providerKey, shell, stream }: WidgetViewProps) {
       onContextMenu={onContextMenu}
     >
       <OrbGauge
-        variant="widget"
+        rings={WIDGET_RINGS}
+        liquidSchedule={pulseOnItsOwn}
         {...look}
         {...getData(snapshot)}
         {...shownTimers}

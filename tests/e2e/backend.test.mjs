@@ -5,30 +5,23 @@ import assert from 'node:assert/strict';
 import { readFileSync, realpathSync } from 'node:fs';
 import { readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { BACKEND_PORT, binaries, ensurePortFree, launchApp, openDesktop, readPid, writeFakeInterpreter } from './lib/harness.mjs';
+import { BACKEND_PORT, ensurePortFree, streamAnswers } from './lib/backend.mjs';
+import { binaries } from './lib/binaries.mjs';
+import { sharedDesktop } from './lib/fixtures.mjs';
+import { launchApp, readPid, writeFakeInterpreter } from './lib/harness.mjs';
 import { makeHome } from './lib/home.mjs';
 import { isAlive, waitFor, within } from './lib/processes.mjs';
-import { Scope } from './lib/scope.mjs';
 
-let desktop;
-let scope;
-before(async () => {
-  desktop = await openDesktop();
-  scope = new Scope();
-}, { timeout: 30_000 });
-after(async () => {
-  await scope?.close();
-  await desktop?.close();
-}, { timeout: 30_000 });
+const shared = sharedDesktop();
 
 const STARTED = /^Started Sorvane backend \(pid (\d+)\)$/gm;
 const startedPids = (output) => [...output.matchAll(STARTED)].map((match) => Number(match[1]));
 const argv = (pid) => readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0').slice(0, -1);
 
 async function withApp(options, body) {
-  const launched = await launchApp(desktop, options);
+  const launched = await launchApp(shared.desktop, options);
   try {
     await body(launched);
   } finally {
@@ -40,17 +33,13 @@ test('without overrides the shell runs its own server with the configuration it 
   await ensurePortFree(BACKEND_PORT);
   await withApp({ backend: 'none' }, async (launched) => {
     const [pid] = await waitFor('the launch report', () => startedPids(launched.app.output()).length && startedPids(launched.app.output()));
-    scope.adopt('bundled server', pid, { signal: 'SIGKILL' });
+    shared.scope.adopt('bundled server', pid, { signal: 'SIGKILL' });
     const config = join(launched.home.env.XDG_CONFIG_HOME, 'quenbry', 'sorvane.json');
     assert.deepEqual(argv(pid), [realpathSync(binaries.server), config]);
     const written = JSON.parse(await readFile(config, 'utf8'));
     assert.deepEqual(written.sources.map((source) => source.type), ['codex', 'claude', 'antigravity']);
     assert.ok(readFileSync(written.video).length > 0, 'the video path names the built video');
-    await waitFor('the server to answer', async () => {
-      const response = await fetch(`http://127.0.0.1:${BACKEND_PORT}/api/stream`, { signal: AbortSignal.timeout(2_000) });
-      await response.body?.cancel();
-      return response.ok;
-    }, { timeoutMs: 15_000 });
+    await waitFor('the server to answer', streamAnswers, { timeoutMs: 15_000 });
 
     // Killed outright, the shell still takes its backend with it.
     process.kill(launched.pid, 'SIGKILL');
@@ -58,36 +47,36 @@ test('without overrides the shell runs its own server with the configuration it 
   });
 
   // A later start keeps what the user made of the configuration.
-  const home = await makeHome(scope);
+  const home = await makeHome(shared.scope);
   const config = join(home.env.XDG_CONFIG_HOME, 'quenbry', 'sorvane.json');
   await writeFile(join(home.env.XDG_CONFIG_HOME, 'marker'), '');
   await withApp({ backend: 'none', home }, async (launched) => {
     const [pid] = await waitFor('the launch report', () => startedPids(launched.app.output()).length && startedPids(launched.app.output()));
-    scope.adopt('bundled server', pid, { signal: 'SIGKILL' });
+    shared.scope.adopt('bundled server', pid, { signal: 'SIGKILL' });
     const first = await readFile(config, 'utf8');
     await writeFile(config, first.replace('"claude"', '"demo"'));
   });
   await withApp({ backend: 'none', home }, async (launched) => {
     const [pid] = await waitFor('the launch report', () => startedPids(launched.app.output()).length && startedPids(launched.app.output()));
-    scope.adopt('bundled server', pid, { signal: 'SIGKILL' });
+    shared.scope.adopt('bundled server', pid, { signal: 'SIGKILL' });
     assert.match(await readFile(config, 'utf8'), /"demo"/);
   });
 });
 
 test('the per-user data folder pair comes before the shell\'s own server', { timeout: 60_000 }, async () => {
-  const home = await makeHome(scope);
+  const home = await makeHome(shared.scope);
   const folder = join(home.env.XDG_DATA_HOME, 'Sorvane');
   const fake = await writeFakeInterpreter(home.dir, { interpreter: join(folder, 'venv/bin/python'), script: join(folder, 'server.py') });
   await withApp({ backend: 'none', home }, async (launched) => {
     const pid = await waitFor('the data folder backend', () => readPid(fake.pidFile), { timeoutMs: 15_000 });
-    scope.adopt('backend child', pid, { signal: 'SIGKILL' });
+    shared.scope.adopt('backend child', pid, { signal: 'SIGKILL' });
     // The stand-in wrote its pid beside the script it was given: the data folder's server.py.
     assert.deepEqual(startedPids(launched.app.output()), [pid]);
   });
 });
 
 test('a backend that ends at once is reported with its status and started again', { timeout: 60_000 }, async () => {
-  const home = await makeHome(scope);
+  const home = await makeHome(shared.scope);
   const script = join(home.dir, 'fails.sh');
   await writeFile(script, 'exit 3\n');
   await withApp({ backend: { SORVANE_PYTHON: '/bin/sh', SORVANE_SERVER: script }, home }, async (launched) => {
@@ -104,7 +93,7 @@ test('a backend that dies later is reaped and started again, and ends with the a
     const pid = await readPid(launched.fake.pidFile);
     return pid !== launched.backendPid && pid;
   }, { timeoutMs: 10_000 });
-  scope.adopt('restarted backend', next, { signal: 'SIGKILL' });
+  shared.scope.adopt('restarted backend', next, { signal: 'SIGKILL' });
   const output = launched.app.output();
   assert.match(output, new RegExp(`^Sorvane backend \\(pid ${launched.backendPid}\\) exited with signal 9 \\(Killed\\); restarting it in 1 s$`, 'm'));
   assert.deepEqual(startedPids(output), [launched.backendPid, next]);

@@ -2,12 +2,12 @@
 // private session bus), against the real sorvane-server reading a snapshot file.
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
-import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { binaries, openApp } from './lib/harness.mjs';
+import { SERVED_VIDEO, writeSnapshotConfig } from './lib/backend.mjs';
+import { openApp } from './lib/harness.mjs';
+import { makeHome } from './lib/home.mjs';
 import { waitForStatus } from './lib/pages.mjs';
 import { waitFor } from './lib/processes.mjs';
 import { Scope } from './lib/scope.mjs';
@@ -22,19 +22,14 @@ const SNAPSHOT = {
 };
 
 let scope;
-let dir;
 let services;
 let app;
 before(async () => {
   scope = new Scope();
-  dir = await mkdtemp(join(tmpdir(), 'quenbry-desktop-'));
-  scope.defer('remove the snapshot folder', () => rm(dir, { recursive: true, force: true }));
-  await writeFile(join(dir, 'usage.json'), JSON.stringify(SNAPSHOT));
-  const { video } = JSON.parse(await readFile(binaries.demoConfig, 'utf8'));
-  await writeFile(join(dir, 'sorvane.json'), JSON.stringify({ port: 8000, video, sources: [{ type: 'file', path: 'usage.json' }] }));
+  const serverConfig = await writeSnapshotConfig((await makeHome(scope)).dir, SNAPSHOT, { video: SERVED_VIDEO });
   const bus = await startDesktopServices(scope);
   services = bus.services;
-  app = await openApp({ backend: 'demo', serverConfig: join(dir, 'sorvane.json'), env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
+  app = await openApp({ backend: 'demo', serverConfig, env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
   await app.switchTo('main');
   await waitForStatus(app.session, 'LIVE_SYNC');
 }, { timeout: 90_000 });

@@ -7,7 +7,8 @@ import { chmod, mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { binaries, openApp } from './lib/harness.mjs';
+import { binaries } from './lib/binaries.mjs';
+import { openApp } from './lib/harness.mjs';
 import { waitFor } from './lib/processes.mjs';
 
 // A default browser of our own that only writes down what it was asked to open.

@@ -1,4 +1,6 @@
 // A private X desktop: Xvfb, openbox (window states, positions) and xcompmgr (transparency).
+import { join } from 'node:path';
+
 import { makeHome } from './home.mjs';
 import { waitFor } from './processes.mjs';
 import { selectionOwner } from './x11-selection.mjs';
@@ -37,4 +39,15 @@ export async function startDesktop(scope) {
 
   // The pids let benchmarks count what drawing costs the X server and the compositor.
   return { display, x11, pids: [xvfb.pid, openbox.pid, xcompmgr.pid] };
+}
+
+// What a program started on `display` sees: the private `home`, and nothing of the caller's own
+// desktop, session or app settings. No session bus unless the caller brings its own: nothing may
+// auto-launch a bus daemon that would outlive the run.
+export function desktopEnvironment(display, home) {
+  const env = { ...process.env };
+  for (const name of Object.keys(env)) {
+    if (/^(QUENBRY_|SORVANE_|WAYLAND_|DBUS_|XDG_)|^DISPLAY$/.test(name)) delete env[name];
+  }
+  return { ...env, ...home.env, DISPLAY: display, DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(home.dir, 'no-bus')}` };
 }

@@ -1,25 +1,16 @@
-// The real app on a private desktop, driven through WebKitWebDriver. Binaries come from
-// QUENBRY_BIN, SORVANE_SERVER_BIN and SORVANE_DEMO_CONFIG (CTest sets them), else from build/.
+// The real app on a private desktop, driven through WebKitWebDriver (binaries.mjs says which).
 import { chmod, mkdir, readFile, writeFile } from 'node:fs/promises';
 import net from 'node:net';
 import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
 
-import { startDesktop } from './desktop.mjs';
+import { startServer } from './backend.mjs';
+import { binaries } from './binaries.mjs';
+import { desktopEnvironment, startDesktop } from './desktop.mjs';
 import { makeHome } from './home.mjs';
 import { childrenOf, waitFor } from './processes.mjs';
-import { Scope } from './scope.mjs';
+import { building } from './scope.mjs';
 import { newSession } from './webdriver.mjs';
 
-const buildDir = process.env.QUENBRY_BUILD_DIR ?? fileURLToPath(new URL('../../../build', import.meta.url));
-
-export const binaries = {
-  quenbry: process.env.QUENBRY_BIN ?? join(buildDir, 'quenbry'),
-  server: process.env.SORVANE_SERVER_BIN ?? join(buildDir, 'sorvane-server'),
-  demoConfig: process.env.SORVANE_DEMO_CONFIG ?? join(buildDir, 'sorvane-demo.json'),
-};
-
-export const BACKEND_PORT = 8000;
 const SESSION_START_MS = 30_000;
 
 export async function freePort() {
@@ -31,25 +22,6 @@ export async function freePort() {
   const { port } = server.address();
   await new Promise((resolve) => server.close(resolve));
   return port;
-}
-
-// The pages' backend address is fixed; a stranger on it would feed the tests its own data.
-export async function ensurePortFree(port) {
-  const server = net.createServer();
-  try {
-    await new Promise((resolve, reject) => {
-      server.once('error', reject);
-      server.listen(port, '127.0.0.1', resolve);
-    });
-  } catch (error) {
-    if (error.code === 'EADDRINUSE') {
-      throw new Error(`127.0.0.1:${port} is already taken by another process; ` +
-        'these tests need that address for their own sorvane-server. Stop whatever listens there and rerun.');
-    }
-    throw error;
-  } finally {
-    await new Promise((resolve) => server.close(() => resolve()));
-  }
 }
 
 // Stands in for the backend's interpreter: records its pid beside the script it is given, then
@@ -64,35 +36,7 @@ export async function writeFakeInterpreter(dir, { interpreter = join(dir, 'fake-
 }
 
 function appEnvironment(display, home, backendEnv, extra) {
-  const env = { ...process.env };
-  for (const name of Object.keys(env)) {
-    if (/^(QUENBRY_|SORVANE_|WAYLAND_|DBUS_|XDG_)|^DISPLAY$/.test(name)) delete env[name];
-  }
-  return {
-    ...env,
-    ...home.env,
-    ...backendEnv,
-    DISPLAY: display,
-    GDK_BACKEND: 'x11',
-    NO_AT_BRIDGE: '1',
-    // No session bus unless the test brings its own: nothing may auto-launch a bus daemon that
-    // would outlive the test.
-    DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(home.dir, 'no-bus')}`,
-    ...extra,
-  };
-}
-
-async function startDemoServer(scope, home, config = binaries.demoConfig) {
-  await ensurePortFree(BACKEND_PORT);
-  const env = { ...process.env, ...home.env };
-  const server = await scope.spawn('sorvane-server', binaries.server, [config], { env });
-  await waitFor(`sorvane-server on 127.0.0.1:${BACKEND_PORT}`, async () => {
-    if (server.child.exitCode !== null) throw new Error(`sorvane-server exited: ${server.output()}`);
-    const response = await fetch(`http://127.0.0.1:${BACKEND_PORT}/api/stream`, { signal: AbortSignal.timeout(2_000) });
-    await response.body?.cancel();
-    return response.ok;
-  }, { timeoutMs: 15_000 });
-  return server;
+  return { ...desktopEnvironment(display, home), ...backendEnv, GDK_BACKEND: 'x11', NO_AT_BRIDGE: '1', ...extra };
 }
 
 async function startDriver(scope, env) {
@@ -110,17 +54,6 @@ async function startDriver(scope, env) {
 export async function readPid(file) {
   const text = await readFile(file, 'utf8').catch(() => '');
   return /^\d+\n$/.test(text) ? Number(text) : null;
-}
-
-// Runs `build` with a fresh scope; if it fails, whatever it started so far is stopped.
-async function building(build) {
-  const scope = new Scope();
-  try {
-    return await build(scope);
-  } catch (error) {
-    await scope.close().catch((cleanupError) => { error.message += `; ${cleanupError.message}`; });
-    throw error;
-  }
 }
 
 // The top-level X windows of process `pid`, with their properties and geometry.
@@ -162,7 +95,9 @@ export function openApp({
       fake = await writeFakeInterpreter(home.dir);
       backendEnv = fake.env;
     }
-    const server = backend === 'demo' ? await startDemoServer(scope, home, serverConfig) : null;
+    const server = backend === 'demo'
+      ? await startServer(scope, serverConfig ?? binaries.demoConfig, { ...process.env, ...home.env })
+      : null;
     const desktop = sharedDesktop ?? await startDesktop(scope);
     const env = appEnvironment(desktop.display, home, backendEnv, { QUENBRY_AUTOMATION: '1', ...extraEnv });
     const { driver, baseUrl } = await startDriver(scope, env);

@@ -64,13 +64,21 @@ export async function clickPopOut(app, provider) {
 }
 
 // Opens the widget's context menu with a secondary click on its orb and answers the menu's items.
-export async function openContextMenu(app) {
-  await xClick(app, await app.session.findElement('.orb-glass'), 3);
-  return waitFor('the context menu', async () => {
-    const items = await app.session.execute(
-      `return [...document.querySelectorAll('.widget-context-menu button')].map((b) => b.textContent.trim());`);
-    return items.length > 0 ? items : null;
-  }, { timeoutMs: 5_000 });
+// On a loaded desktop a synthetic click can reach the window before it takes pointer input, so
+// the click is repeated a couple of times before giving up.
+export async function openContextMenu(app, { attempts = 3 } = {}) {
+  for (let attempt = 1; ; attempt++) {
+    await xClick(app, await app.session.findElement('.orb-glass'), 3);
+    try {
+      return await waitFor('the context menu', async () => {
+        const items = await app.session.execute(
+          `return [...document.querySelectorAll('.widget-context-menu button')].map((b) => b.textContent.trim());`);
+        return items.length > 0 ? items : null;
+      }, { timeoutMs: 5_000 });
+    } catch (error) {
+      if (attempt >= attempts) throw error;
+    }
+  }
 }
 
 // Clicks the context-menu item whose text is `text` (a driver's click that closes its own window

@@ -33,7 +33,8 @@ export function within(promise, timeoutMs, what) {
   return Promise.race([promise, limit]).finally(() => clearTimeout(timer));
 }
 
-// /proc/PID/stat fields after the command name: state is field 3, ppid 4, starttime 22.
+// /proc/PID/stat fields after the command name: state is field 3, ppid 4, utime 14, stime 15,
+// starttime 22.
 export function readStat(pid) {
   let text;
   try {
@@ -48,6 +49,7 @@ export function readStat(pid) {
     comm: text.slice(text.indexOf('(') + 1, close),
     state: fields[0],
     ppid: Number(fields[1]),
+    cpuTicks: Number(fields[11]) + Number(fields[12]),
     startTicks: Number(fields[19]),
   };
 }
@@ -57,11 +59,12 @@ export function isAlive(pid) {
   return stat !== null && stat.state !== 'Z' && stat.state !== 'X';
 }
 
+function allPids() {
+  return readdirSync('/proc').filter((name) => /^\d+$/.test(name)).map(Number);
+}
+
 function allStats() {
-  return readdirSync('/proc')
-    .filter((name) => /^\d+$/.test(name))
-    .map((name) => readStat(Number(name)))
-    .filter(Boolean);
+  return allPids().map(readStat).filter(Boolean);
 }
 
 export function childrenOf(pid) {
@@ -82,6 +85,25 @@ export function descendantsOf(pid) {
     }
   }
   return found;
+}
+
+// The process and all its descendants, the process first; none once it has gone.
+export function treeOf(pid) {
+  const root = readStat(pid);
+  return root ? [root, ...descendantsOf(pid)] : [];
+}
+
+// Processes whose command line holds `text` (Chromium's crash handlers leave its tree but
+// name its profile).
+export function processesNaming(text) {
+  return allPids().filter((pid) => {
+    if (pid === process.pid) return false;
+    try {
+      return readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes(text);
+    } catch {
+      return false;
+    }
+  });
 }
 
 // Sends `signal`, then SIGKILL if the process is still there after `graceMs`. A recorded start

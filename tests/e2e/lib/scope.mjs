@@ -82,3 +82,14 @@ export class Scope {
     return this.#closing;
   }
 }
+
+// Runs `build` with a fresh scope; if it fails, whatever it started so far is stopped.
+export async function building(build) {
+  const scope = new Scope();
+  try {
+    return await build(scope);
+  } catch (error) {
+    await scope.close().catch((cleanupError) => { error.message += `; ${cleanupError.message}`; });
+    throw error;
+  }
+}

@@ -1,58 +1,9 @@
 // What a set of processes costs right now: memory from smaps_rollup, CPU time from stat.
-import { readFileSync, readdirSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
+
+import { readStat } from '../../tests/e2e/lib/processes.mjs';
 
 const TICKS_PER_SECOND = 100; // USER_HZ on Linux
-
-// /proc/PID/stat after the command name: state is field 3, ppid 4, utime 14, stime 15, starttime 22.
-export function statOf(pid) {
-  let text;
-  try {
-    text = readFileSync(`/proc/${pid}/stat`, 'utf8');
-  } catch {
-    return null;
-  }
-  const close = text.lastIndexOf(')');
-  const fields = text.slice(close + 2).split(' ');
-  return {
-    pid,
-    comm: text.slice(text.indexOf('(') + 1, close),
-    ppid: Number(fields[1]),
-    cpuTicks: Number(fields[11]) + Number(fields[12]),
-    startTicks: Number(fields[19]),
-  };
-}
-
-function allPids() {
-  return readdirSync('/proc').filter((name) => /^\d+$/.test(name)).map(Number);
-}
-
-// The process and all its descendants.
-export function treeOf(rootPid) {
-  const stats = allPids().map(statOf).filter(Boolean);
-  const found = [];
-  const queue = [rootPid];
-  while (queue.length > 0) {
-    const pid = queue.shift();
-    const stat = stats.find((s) => s.pid === pid);
-    if (!stat) continue;
-    found.push(stat);
-    for (const child of stats) if (child.ppid === pid) queue.push(child.pid);
-  }
-  return found;
-}
-
-// Processes whose command line holds `text` (Chromium's crash handlers leave its tree but
-// name its profile).
-export function processesNaming(text) {
-  return allPids().filter((pid) => {
-    if (pid === process.pid) return false;
-    try {
-      return readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes(text);
-    } catch {
-      return false;
-    }
-  });
-}
 
 function rollup(pid) {
   try {
@@ -66,7 +17,7 @@ function rollup(pid) {
 
 // The command name, with Chromium's process type where it gives one.
 function nameOf(pid) {
-  const comm = statOf(pid)?.comm;
+  const comm = readStat(pid)?.comm;
   try {
     // Chromium rewrites its command line into one space-separated text.
     const args = readFileSync(`/proc/${pid}/cmdline`, 'utf8').split(/[\0 ]/);
@@ -92,7 +43,7 @@ export function memoryOf(pids) {
 export function cpuSample(pids) {
   const sample = new Map();
   for (const pid of pids) {
-    const stat = statOf(pid);
+    const stat = readStat(pid);
     if (stat) sample.set(`${pid}:${stat.startTicks}`, stat.cpuTicks);
   }
   return sample;
@@ -109,5 +60,5 @@ export function cpuPercent(before, after, seconds) {
 export function execTimeMs(pid) {
   const uptimeMs = Number(readFileSync('/proc/uptime', 'utf8').split(' ')[0]) * 1000;
   const bootMs = Date.now() - uptimeMs;
-  return bootMs + (statOf(pid).startTicks * 1000) / TICKS_PER_SECOND;
+  return bootMs + (readStat(pid).startTicks * 1000) / TICKS_PER_SECOND;
 }
