@@ -21,7 +21,7 @@ const SIDE_BOXES = [
 ];
 // Grey levels of standard deviation: the empty desktop has none, the orbs plenty.
 const DRAWN_CONTRAST = 8;
-const WATCH_MS = 4_000;
+const WATCH_MS = 8_000;
 const BEFORE_MS = 600;
 // Half-way from the picture before the click to the settled panel: the panel is there to see.
 const SHOWN_FRACTION = 0.5;
@@ -46,7 +46,9 @@ export function analyseOpening(frames, clickedAt) {
     writeFileSync(`${process.env.BENCH_DUMP_FRAMES}-final.pgm`, pgm(final));
   }
   const span = boxDifference(before.pixels, final.pixels, GRAB.width, PANEL_BOX);
-  if (span < 5) throw new Error(`the panel did not appear (difference ${span.toFixed(1)})`);
+  const grabbedFps = after.length / ((final.atMs - after[0].atMs) / 1000 || 1);
+  // Open in the page (checked by the caller) but not on the screen for the whole watch.
+  if (span < 5) return { shownMs: null, blankFrames: 0, lostFrames: 0, grabbedFps };
   const progress = (f) => 1 - boxDifference(f.pixels, final.pixels, GRAB.width, PANEL_BOX) / span;
   const floor = BLANK_CONTRAST * Math.min(sideContrast(before.pixels), sideContrast(final.pixels));
   let shownAt = null;
@@ -58,7 +60,6 @@ export function analyseOpening(frames, clickedAt) {
     if (shown && shownAt === null) shownAt = f.atMs;
     else if (!shown && shownAt !== null) lostFrames += 1;
   }
-  const grabbedFps = after.length / ((final.atMs - after[0].atMs) / 1000 || 1);
   return { shownMs: shownAt === null ? null : shownAt - clickedAt, blankFrames, lostFrames, grabbedFps };
 }
 
@@ -99,7 +100,7 @@ export async function settings({ site, options }) {
       return { first, again };
     });
     runs.push(round);
-    const line = (r) => `${r.shownMs} ms, ${r.blankFrames} blank, ${r.lostFrames} lost (${r.grabbedFps.toFixed(0)} grabs/s)`;
+    const line = (r) => `${r.shownMs === null ? `not drawn in ${WATCH_MS}` : Math.round(r.shownMs)} ms, ${r.blankFrames} blank, ${r.lostFrames} lost (${r.grabbedFps.toFixed(0)} grabs/s)`;
     log(`settings ${index + 1}/${options.runs}: first: ours ${line(round.ours.first)}, peer ${line(round.peer.first)}; ` +
       `again: ours ${line(round.ours.again)}, peer ${line(round.peer.again)}`);
   }
@@ -108,6 +109,7 @@ export async function settings({ site, options }) {
   for (const [which, label] of [['first', 'first opening'], ['again', 'second opening']]) {
     figures.push(
       figure({ key: `settings.${which}.shown`, label: `click on the gear → panel drawn, ${label}`, unit: 'ms', ...each((r) => r[which].shownMs) }),
+      figure({ key: `settings.${which}.notShown`, label: `openings not drawn within ${WATCH_MS / 1000} s, ${label}`, unit: 'count', ...each((r) => (r[which].shownMs === null ? 1 : 0)) }),
       figure({ key: `settings.${which}.blank`, label: `frames with the dashboard blank, ${label}`, unit: 'frames', ...each((r) => r[which].blankFrames + r[which].lostFrames) }),
     );
   }

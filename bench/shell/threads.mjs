@@ -6,9 +6,9 @@ import { spawn } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
 import { parseArgs } from 'node:util';
 
-import { startBackend } from '../lib/backend.mjs';
+import { openSnapshotBackend } from '../../tests/e2e/lib/backend.mjs';
 import { withMeasureLock } from '../lib/lock.mjs';
-import { statOf } from '../lib/processes.mjs';
+import { readStat } from '../../tests/e2e/lib/processes.mjs';
 import { openSide, sleep } from '../lib/sides.mjs';
 import { restingSnapshot } from '../lib/snapshots.mjs';
 
@@ -67,7 +67,7 @@ function report(before, after, seconds) {
   for (const [key, t] of after) {
     const ticks = t.ticks - (before.get(key)?.ticks ?? 0);
     const percent = (100 * ticks) / TICKS_PER_SECOND / seconds;
-    const name = statOf(t.pid)?.comm ?? '?';
+    const name = readStat(t.pid)?.comm ?? '?';
     perProcess.set(`${t.pid} ${name}`, (perProcess.get(`${t.pid} ${name}`) ?? 0) + percent);
     if (percent > 0) perThread.push({ process: name, thread: t.comm, percent });
   }
@@ -80,7 +80,7 @@ function report(before, after, seconds) {
 
 for (let round = 0; round < Number(flags.rounds); round += 1) {
   await withMeasureLock(async () => {
-    const backend = await startBackend({ snapshot: restingSnapshot() });
+    const backend = await openSnapshotBackend({ snapshot: restingSnapshot() });
     try {
       const side = await openSide('ours', null, { reducedMotion: !!scenario.reducedMotion });
       try {
@@ -91,7 +91,7 @@ for (let round = 0; round < Number(flags.rounds); round += 1) {
         const pids = side.processes();
         const before = sample(pids);
         const started = Date.now();
-        const web = pids.find((pid) => statOf(pid)?.comm.startsWith('WebKitWebProces'));
+        const web = pids.find((pid) => readStat(pid)?.comm.startsWith('WebKitWebProces'));
         const recorder = flags.perf && web
           ? spawn('perf', ['record', '-q', '-g', '-p', String(web), '-o', flags.perf], { stdio: 'inherit' })
           : null;

@@ -23,6 +23,21 @@ const TABS: { id: TabId; label: string; icon: string; content: FunctionComponent
   { id: 'general', label: 'GENERAL', icon: '⚙️', content: GeneralTab },
 ];
 
+/**
+ * The tab icons come from the desktop's emoji font, found by a fallback search the first time the
+ * page lays them out (a tenth of a second or more here): done once while nothing waits for it,
+ * the first opening of the panel does not pay for it.
+ */
+export function warmTabIcons(doc: Document = document): void {
+  const probe = doc.createElement('span');
+  probe.setAttribute('aria-hidden', 'true');
+  probe.className = 'tab-icon settings-icon-warmup';
+  probe.textContent = TABS.map((tab) => tab.icon).join('');
+  doc.body.appendChild(probe);
+  void probe.offsetWidth;
+  probe.remove();
+}
+
 /** Escape closes the panel as it would a dialog; a pending question is answered "no" first. */
 function useEscape(confirmingReset: boolean, setConfirmingReset: (confirming: boolean) => void, onClose: () => void) {
   const latest = useRef({ confirmingReset, setConfirmingReset, onClose });
