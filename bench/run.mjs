@@ -15,10 +15,11 @@ import { binary } from './sections/binary.mjs';
 import { cpu } from './sections/cpu.mjs';
 import { memory } from './sections/memory.mjs';
 import { serving } from './sections/serving.mjs';
+import { settings } from './sections/settings.mjs';
 import { shipped } from './sections/shipped.mjs';
 import { startup } from './sections/startup.mjs';
 
-const SECTIONS = { startup, memory, cpu, shipped, serving, binary };
+const SECTIONS = { startup, memory, cpu, settings, shipped, serving, binary };
 
 const { values: flags } = parseArgs({
   options: {

@@ -61,6 +61,15 @@ export async function launchOurs(desktop, { reducedMotion = false } = {}) {
         await app.session.invoke('window:hide', { label: 'main' });
       },
 
+      // A click on the first element matching `selector`; answers Date.now() just before it.
+      async clickInDashboard(selector) {
+        await app.switchTo('main');
+        const element = await app.session.findElement(selector);
+        const at = Date.now();
+        await app.session.click(element);
+        return at;
+      },
+
       // Runs a function body in the dashboard page and answers what it returns.
       async inDashboard(body) {
         await app.switchTo('main');

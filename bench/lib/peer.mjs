@@ -123,6 +123,13 @@ export function launchPeer(desktop, site, { reducedMotion = false } = {}) {
         return count;
       },
 
+      async clickInDashboard(selector) {
+        const box = await dashboard.locator(selector).boundingBox();
+        const at = Date.now();
+        await dashboard.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+        return at;
+      },
+
       inDashboard: (body) => dashboard.evaluate(`(() => { ${body} })()`),
 
       // The nearest a browser window comes to a hidden one: minimised, so nothing of it is drawn.

@@ -19,6 +19,7 @@ export async function openSide(name, site, options = {}) {
       ...side,
       name,
       displayPids: desktop.pids,
+      display: desktop.display,
       close: async () => {
         try {
           await side.close();

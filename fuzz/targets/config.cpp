@@ -8,6 +8,7 @@
 #include "core/config.h"
 #include "fuzz_check.h"
 #include "http/http_rules.h"
+#include "native/gobject_ptr.h"
 
 using namespace sorvane;
 
@@ -20,16 +21,15 @@ constexpr GUriFlags kHttpUriFlags =
 
 void check_usage_address(const std::string& base) {
   const std::string url = base + "/api/oauth/usage";
-  GUri* uri = g_uri_parse(url.c_str(), kHttpUriFlags, nullptr);
+  const support::GHandle<GUri, g_uri_unref> uri(g_uri_parse(url.c_str(), kHttpUriFlags, nullptr));
   FUZZ_CHECK(uri != nullptr);
-  FUZZ_CHECK(g_uri_get_userinfo(uri) == nullptr);
-  const std::string scheme = g_uri_get_scheme(uri);
-  const std::string host = g_uri_get_host(uri) ? g_uri_get_host(uri) : "";
+  FUZZ_CHECK(g_uri_get_userinfo(uri.get()) == nullptr);
+  const std::string scheme = g_uri_get_scheme(uri.get());
+  const std::string host = g_uri_get_host(uri.get()) ? g_uri_get_host(uri.get()) : "";
   if (scheme != "https") {
     FUZZ_CHECK(scheme == "http");
     FUZZ_CHECK(is_loopback_host(host.find(':') != std::string::npos ? "[" + host + "]" : host));
   }
-  g_uri_unref(uri);
 }
 
 }  // namespace

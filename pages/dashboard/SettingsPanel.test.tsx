@@ -2,7 +2,7 @@ import { fireEvent, render, screen } from '@testing-library/preact';
 import { useState } from 'preact/hooks';
 import type { StorageAccess } from './persistentSetting';
 import { usePreferences } from './preferences';
-import { SettingsPanel } from './SettingsPanel';
+import { PANEL_OPEN_CLASS, SettingsPanel } from './SettingsPanel';
 
 /** The panel as the dashboard holds it: preferences outlive the panel, which mounts only while open. */
 function Harness({ storage }: { storage?: StorageAccess }) {
@@ -286,5 +286,17 @@ describe('SettingsPanel', () => {
     expect(document.querySelector('.settings-tab.active')!.textContent).toContain('DATA SOURCE');
     fireEvent.click(screen.getByText('×'));
     expect(document.querySelector('.settings-modal-overlay')).toBeNull();
+  });
+
+  it('holds the dashboard still beneath it only while it is open', () => {
+    const held = () => document.documentElement.classList.contains(PANEL_OPEN_CLASS);
+    const { unmount } = render(<Harness />);
+    expect(held()).toBe(true);
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(held()).toBe(false);
+    fireEvent.click(screen.getByText('open settings'));
+    expect(held()).toBe(true);
+    unmount();
+    expect(held()).toBe(false);
   });
 });

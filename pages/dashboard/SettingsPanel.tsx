@@ -40,10 +40,22 @@ function useEscape(confirmingReset: boolean, setConfirmingReset: (confirming: bo
   }, []);
 }
 
+/** Marks the document while the panel is open, so that what lies beneath its veil holds still. */
+export const PANEL_OPEN_CLASS = 'settings-open';
+
+function useOpenMark() {
+  useEffect(() => {
+    const root = document.documentElement;
+    root.classList.add(PANEL_OPEN_CLASS);
+    return () => root.classList.remove(PANEL_OPEN_CLASS);
+  }, []);
+}
+
 export function SettingsPanel(props: SettingsPanelProps) {
   const [activeTab, setActiveTab] = useState<TabId>('datasource');
   const [confirmingReset, setConfirmingReset] = useState(false);
   useEscape(confirmingReset, setConfirmingReset, props.onClose);
+  useOpenMark();
   const Content = TABS.find((tab) => tab.id === activeTab)!.content;
   return (
     <div

@@ -79,7 +79,7 @@ void run_main_loop_until(const std::function<bool()>& done, std::chrono::seconds
 
 HttpAnswer fetch_once(HttpFetcher& fetcher, const std::string& url) {
   std::optional<HttpAnswer> answer;
-  fetcher.fetch(gobject_ptr<SoupMessage>(soup_message_new("GET", url.c_str())),
+  fetcher.fetch(support::GObjectPtr<SoupMessage>(soup_message_new("GET", url.c_str())),
                 [&](HttpAnswer got) { answer = std::move(got); });
   // Bounded, so that a fault fails the test instead of hanging it.
   run_main_loop_until([&] { return answer.has_value(); }, 20s);

@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include "assets/content_type.h"
+#include "native/gobject_ptr.h"
 
 namespace quenbry {
 namespace {
@@ -30,10 +31,8 @@ std::string percent_decode_lossy(std::string_view in) {
     }
     bytes += in[i];
   }
-  gchar* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
-  std::string out(valid);
-  g_free(valid);
-  return out;
+  support::GCharPtr valid(g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size())));
+  return std::string(valid.get());
 }
 
 bool has_html_extension(std::string_view key) {

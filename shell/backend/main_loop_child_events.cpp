@@ -1,14 +1,10 @@
 #include <glib.h>
 
 #include "backend/child_events.h"
+#include "native/gobject_ptr.h"
 
 namespace quenbry {
 namespace {
-
-template <typename Callback>
-void destroy_callback(gpointer data) {
-  delete static_cast<Callback*>(data);
-}
 
 class MainLoopChildEvents final : public ChildEvents {
  public:
@@ -19,7 +15,8 @@ class MainLoopChildEvents final : public ChildEvents {
     g_child_watch_add_full(
         G_PRIORITY_DEFAULT, pid,
         [](GPid, gint status, gpointer data) { (*static_cast<Callback*>(data))(status); },
-        new Callback(std::move(exited)), destroy_callback<Callback>);
+        std::make_unique<Callback>(std::move(exited)).release(),
+        support::destroy_released<Callback>);
   }
 
   unsigned start_timer(std::chrono::milliseconds delay, std::function<void()> due) override {
@@ -30,7 +27,7 @@ class MainLoopChildEvents final : public ChildEvents {
           (*static_cast<Callback*>(data))();
           return G_SOURCE_REMOVE;
         },
-        new Callback(std::move(due)), destroy_callback<Callback>);
+        std::make_unique<Callback>(std::move(due)).release(), support::destroy_released<Callback>);
   }
 
   void cancel_timer(unsigned id) override { g_source_remove(id); }

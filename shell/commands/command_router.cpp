@@ -16,15 +16,12 @@ constexpr std::size_t kMaxPageLength = 2048;
 constexpr double kMaxWindowSide = 16384;
 constexpr double kMaxCoordinate = 65536;
 
-struct ArgumentError {
-  std::string message;
-};
-
 std::string arg_error(std::string_view command, std::string_view name, std::string_view expected) {
   return "invalid args `" + std::string(name) + "` for command `" + std::string(command) +
          "`: expected " + std::string(expected);
 }
 
+// Reads untrusted arguments; each reader answers the value or the error the page receives.
 class Args {
  public:
   Args(std::string_view command, const nlohmann::json& args) : command_(command), args_(args) {}
@@ -35,43 +32,45 @@ class Args {
     return it == args_.end() || it->is_null() ? nullptr : &*it;
   }
 
-  std::string label(std::string_view fallback) const {
-    const auto* value = find("label");
-    if (!value) return std::string(fallback);
+  Result<std::string> label(std::string_view fallback) const {
+    if (!find("label")) return std::string(fallback);
     return string("label", kMaxLabelLength);
   }
 
-  std::string string(std::string_view name, std::size_t max_length) const {
+  Result<std::string> string(std::string_view name, std::size_t max_length) const {
     const auto* value = find(name);
     if (!value || !value->is_string() || value->get_ref<const std::string&>().size() > max_length)
-      throw ArgumentError{arg_error(command_, name, "a string")};
+      return invalid(name, "a string");
     return value->get<std::string>();
   }
 
-  bool boolean(std::string_view name, bool fallback) const {
+  Result<bool> boolean(std::string_view name, bool fallback) const {
     const auto* value = find(name);
     if (!value) return fallback;
-    if (!value->is_boolean()) throw ArgumentError{arg_error(command_, name, "a boolean")};
+    if (!value->is_boolean()) return invalid(name, "a boolean");
     return value->get<bool>();
   }
 
-  bool required_boolean(std::string_view name) const {
+  Result<bool> required_boolean(std::string_view name) const {
     const auto* value = find(name);
-    if (!value || !value->is_boolean()) throw ArgumentError{arg_error(command_, name, "a boolean")};
+    if (!value || !value->is_boolean()) return invalid(name, "a boolean");
     return value->get<bool>();
   }
 
-  std::optional<int> number(std::string_view name, double min, double max) const {
+  Result<std::optional<int>> number(std::string_view name, double min, double max) const {
     const auto* value = find(name);
-    if (!value) return std::nullopt;
-    if (!value->is_number()) throw ArgumentError{arg_error(command_, name, "a number")};
+    if (!value) return std::optional<int>();
+    if (!value->is_number()) return invalid(name, "a number");
     double v = value->get<double>();
-    if (!std::isfinite(v) || v < min || v > max)
-      throw ArgumentError{arg_error(command_, name, "a number in range")};
-    return static_cast<int>(std::lround(v));
+    if (!std::isfinite(v) || v < min || v > max) return invalid(name, "a number in range");
+    return std::optional<int>(static_cast<int>(std::lround(v)));
   }
 
  private:
+  support::Error invalid(std::string_view name, std::string_view expected) const {
+    return fail(arg_error(command_, name, expected));
+  }
+
   std::string_view command_;
   const nlohmann::json& args_;
 };
@@ -95,35 +94,76 @@ CommandReply from(const Result<void>& done) {
   return done ? CommandReply::ok() : CommandReply::fail(done.error());
 }
 
-WindowSettings window_settings(const Args& args) {
+template <typename T>
+CommandReply refused(const Result<T>& failed) {
+  return CommandReply::fail(failed.error());
+}
+
+template <typename Field>
+struct WindowField {
+  std::string_view name;
+  Field WindowSettings::*member;
+};
+constexpr WindowField<int> kWindowSides[] = {{"width", &WindowSettings::width},
+                                             {"height", &WindowSettings::height}};
+constexpr WindowField<bool> kWindowFlags[] = {
+    {"decorations", &WindowSettings::decorations},
+    {"transparent", &WindowSettings::transparent},
+    {"shadow", &WindowSettings::shadow},
+    {"alwaysOnTop", &WindowSettings::always_on_top},
+    {"skipTaskbar", &WindowSettings::skip_taskbar},
+    {"focus", &WindowSettings::focus},
+    {"center", &WindowSettings::center},
+};
+constexpr WindowField<std::optional<int>> kWindowCoordinates[] = {{"x", &WindowSettings::x},
+                                                                  {"y", &WindowSettings::y}};
+
+Result<WindowSettings> window_settings(const Args& args) {
   WindowSettings s;
-  s.label = args.string("label", kMaxLabelLength);
-  if (!is_valid_label(s.label)) throw ArgumentError{"invalid window label: " + s.label};
-  s.page = args.string("url", kMaxPageLength);
-  if (!is_valid_page(s.page)) throw ArgumentError{"invalid window url"};
-  s.width = args.number("width", 1, kMaxWindowSide).value_or(s.width);
-  s.height = args.number("height", 1, kMaxWindowSide).value_or(s.height);
-  s.decorations = args.boolean("decorations", s.decorations);
-  s.transparent = args.boolean("transparent", s.transparent);
-  s.shadow = args.boolean("shadow", s.shadow);
-  s.always_on_top = args.boolean("alwaysOnTop", s.always_on_top);
-  s.skip_taskbar = args.boolean("skipTaskbar", s.skip_taskbar);
-  s.focus = args.boolean("focus", s.focus);
-  s.center = args.boolean("center", s.center);
-  s.x = args.number("x", -kMaxCoordinate, kMaxCoordinate);
-  s.y = args.number("y", -kMaxCoordinate, kMaxCoordinate);
+  auto label = args.string("label", kMaxLabelLength);
+  if (!label) return fail(label.error());
+  if (!is_valid_label(label.value())) return fail("invalid window label: " + label.value());
+  s.label = std::move(label.value());
+  auto page = args.string("url", kMaxPageLength);
+  if (!page) return fail(page.error());
+  if (!is_valid_page(page.value())) return fail("invalid window url");
+  s.page = std::move(page.value());
+  for (const auto& [name, member] : kWindowSides) {
+    const auto side = args.number(name, 1, kMaxWindowSide);
+    if (!side) return fail(side.error());
+    s.*member = side.value().value_or(s.*member);
+  }
+  for (const auto& [name, member] : kWindowFlags) {
+    const auto flag = args.boolean(name, s.*member);
+    if (!flag) return fail(flag.error());
+    s.*member = flag.value();
+  }
+  for (const auto& [name, member] : kWindowCoordinates) {
+    const auto at = args.number(name, -kMaxCoordinate, kMaxCoordinate);
+    if (!at) return fail(at.error());
+    s.*member = at.value();
+  }
   return s;
 }
 
 using Handler = std::function<CommandReply(const Args&, const CommandRequest&, CommandServices&)>;
 
+// The window commands that take only a label, the sender's own by default.
+Handler on_labelled_window(Result<void> (WindowService::*action)(const std::string&)) {
+  return [action](const Args& a, const CommandRequest& r, CommandServices& s) {
+    const auto label = a.label(r.label);
+    if (!label) return refused(label);
+    return from((s.windows.*action)(label.value()));
+  };
+}
+
 // Hands a parsed request to the desktop integration, or answers the parse error.
 template <typename Request>
-CommandReply to_desktop(const std::variant<Request, std::string>& parsed, CommandServices& s,
+CommandReply to_desktop(const Result<Request>& parsed, CommandServices& s,
                         void (DesktopIntegration::*deliver)(const Request&)) {
-  if (const auto* error = std::get_if<std::string>(&parsed)) return CommandReply::fail(*error);
+  if (!parsed) return refused(parsed);
   if (s.integration == nullptr) return CommandReply::fail("the desktop integration is not ready");
-  (s.integration->*deliver)(std::get<Request>(parsed));
+  (s.integration->*deliver)(parsed.value());
   return CommandReply::ok();
 }
 
@@ -140,50 +180,46 @@ const std::vector<Route>& routes() {
        }},
       {"window:create",
        [](const Args& a, const CommandRequest&, CommandServices& s) {
-         return from(s.windows.create(window_settings(a)));
+         const auto settings = window_settings(a);
+         if (!settings) return refused(settings);
+         return from(s.windows.create(settings.value()));
        }},
       {"window:list",
        [](const Args&, const CommandRequest&, CommandServices& s) {
          return CommandReply::ok(s.windows.labels());
        }},
-      {"window:show",
-       [](const Args& a, const CommandRequest& r, CommandServices& s) {
-         return from(s.windows.show(a.label(r.label)));
-       }},
-      {"window:focus",
-       [](const Args& a, const CommandRequest& r, CommandServices& s) {
-         return from(s.windows.focus(a.label(r.label)));
-       }},
-      {"window:hide",
-       [](const Args& a, const CommandRequest& r, CommandServices& s) {
-         return from(s.windows.hide(a.label(r.label)));
-       }},
-      {"window:close",
-       [](const Args& a, const CommandRequest& r, CommandServices& s) {
-         return from(s.windows.close(a.label(r.label)));
-       }},
-      {"window:start_dragging",
-       [](const Args& a, const CommandRequest& r, CommandServices& s) {
-         return from(s.windows.start_dragging(a.label(r.label)));
-       }},
-      {"window:toggle_maximize",
-       [](const Args& a, const CommandRequest& r, CommandServices& s) {
-         return from(s.windows.toggle_maximize(a.label(r.label)));
-       }},
+      {"window:show", on_labelled_window(&WindowService::show)},
+      {"window:focus", on_labelled_window(&WindowService::focus)},
+      {"window:hide", on_labelled_window(&WindowService::hide)},
+      {"window:close", on_labelled_window(&WindowService::close)},
+      {"window:start_dragging", on_labelled_window(&WindowService::start_dragging)},
+      {"window:toggle_maximize", on_labelled_window(&WindowService::toggle_maximize)},
       {"window:set_always_on_top",
        [](const Args& a, const CommandRequest& r, CommandServices& s) {
-         return from(s.windows.set_always_on_top(a.label(r.label), a.boolean("value", false)));
+         const auto label = a.label(r.label);
+         if (!label) return refused(label);
+         const auto value = a.boolean("value", false);
+         if (!value) return refused(value);
+         return from(s.windows.set_always_on_top(label.value(), value.value()));
        }},
       {"window:set_position",
        [](const Args& a, const CommandRequest& r, CommandServices& s) {
-         auto x = a.number("x", -kMaxCoordinate, kMaxCoordinate);
-         auto y = a.number("y", -kMaxCoordinate, kMaxCoordinate);
-         if (!x || !y) throw ArgumentError{"invalid args for command `window:set_position`: expected x and y"};
-         return from(s.windows.set_position(a.label(r.label), *x, *y));
+         const auto x = a.number("x", -kMaxCoordinate, kMaxCoordinate);
+         if (!x) return refused(x);
+         const auto y = a.number("y", -kMaxCoordinate, kMaxCoordinate);
+         if (!y) return refused(y);
+         if (!x.value() || !y.value())
+           return CommandReply::fail(
+               "invalid args for command `window:set_position`: expected x and y");
+         const auto label = a.label(r.label);
+         if (!label) return refused(label);
+         return from(s.windows.set_position(label.value(), *x.value(), *y.value()));
        }},
       {"opener:open_url",
        [](const Args& a, const CommandRequest&, CommandServices& s) {
-         return from(s.opener.open_url(a.string("url", kMaxPageLength)));
+         const auto url = a.string("url", kMaxPageLength);
+         if (!url) return refused(url);
+         return from(s.opener.open_url(url.value()));
        }},
       {"desktop:get_launch_at_login",
        [](const Args&, const CommandRequest&, CommandServices& s) {
@@ -192,11 +228,15 @@ const std::vector<Route>& routes() {
        }},
       {"desktop:set_launch_at_login",
        [](const Args& a, const CommandRequest&, CommandServices& s) {
-         return from(s.desktop.set_launch_at_login(a.required_boolean("value")));
+         const auto value = a.required_boolean("value");
+         if (!value) return refused(value);
+         return from(s.desktop.set_launch_at_login(value.value()));
        }},
       {"desktop:set_show_in_taskbar",
        [](const Args& a, const CommandRequest&, CommandServices& s) {
-         return from(s.windows.set_skip_taskbar("main", !a.required_boolean("value")));
+         const auto value = a.required_boolean("value");
+         if (!value) return refused(value);
+         return from(s.windows.set_skip_taskbar("main", !value.value()));
        }},
       {"status:update",
        [](const Args&, const CommandRequest& r, CommandServices& s) {
@@ -208,7 +248,9 @@ const std::vector<Route>& routes() {
        }},
       {"opener:reveal",
        [](const Args& a, const CommandRequest&, CommandServices& s) {
-         return from(s.opener.reveal(a.string("path", 4096)));
+         const auto path = a.string("path", 4096);
+         if (!path) return refused(path);
+         return from(s.opener.reveal(path.value()));
        }},
   };
   return table;
@@ -221,10 +263,10 @@ CommandReply dispatch_command(const CommandRequest& request, CommandServices& se
     return CommandReply::fail(*refusal);
   for (const auto& route : routes()) {
     if (route.command != request.command) continue;
+    // Handlers answer their errors; this only keeps a library's exception (out of memory)
+    // from unwinding through GTK's C frames.
     try {
       return route.handler(Args(request.command, request.args), request, services);
-    } catch (const ArgumentError& e) {
-      return CommandReply::fail(e.message);
     } catch (const std::exception& e) {
       return CommandReply::fail(e.what());
     }

@@ -4,8 +4,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
+
+#include "native/result.h"
 
 namespace quenbry {
 
@@ -30,9 +31,9 @@ struct AlertRequest {
   bool sound = false;
 };
 
-// The value, or the error string the page receives.
-std::variant<StatusView, std::string> parse_status_update(const nlohmann::json& args);
-std::variant<AlertRequest, std::string> parse_alert(const nlohmann::json& args);
+// The value, or the error the page receives.
+support::Result<StatusView> parse_status_update(const nlohmann::json& args);
+support::Result<AlertRequest> parse_alert(const nlohmann::json& args);
 
 // The icon of each level, as generated under resources/icons/status.
 std::string_view status_icon_name(StatusLevel level);

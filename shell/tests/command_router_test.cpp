@@ -229,5 +229,42 @@ TEST(CommandRouter, UntrustedArgumentsAnswerErrors) {
   EXPECT_TRUE(s.calls.empty());
 }
 
+// The page is told which argument was wrong, the first one read.
+TEST(CommandRouter, ArgumentErrorsNameTheArgument) {
+  const std::tuple<const char*, json, const char*> cases[] = {
+      {"window:create",
+       {{"label", 42}, {"url", 7}},
+       "invalid args `label` for command `window:create`: expected a string"},
+      {"window:create",
+       {{"label", "widget x"}, {"url", "widget.html"}},
+       "invalid window label: widget x"},
+      {"window:create",
+       {{"label", "widget-x"}, {"url", "widget.html"}, {"width", 1e300}, {"focus", "yes"}},
+       "invalid args `width` for command `window:create`: expected a number in range"},
+      {"window:create",
+       {{"label", "widget-x"}, {"url", "widget.html"}, {"focus", "yes"}, {"x", "10"}},
+       "invalid args `focus` for command `window:create`: expected a boolean"},
+      {"window:show",
+       {{"label", json::object()}},
+       "invalid args `label` for command `window:show`: expected a string"},
+      {"window:set_position",
+       {{"x", 1}},
+       "invalid args for command `window:set_position`: expected x and y"},
+      {"window:set_position",
+       {{"x", "1"}, {"y", 2}},
+       "invalid args `x` for command `window:set_position`: expected a number"},
+      {"desktop:set_launch_at_login",
+       {{"value", "on"}},
+       "invalid args `value` for command `desktop:set_launch_at_login`: expected a boolean"},
+  };
+  for (const auto& [command, args, error] : cases) {
+    SCOPED_TRACE(std::string(command) + " " + args.dump());
+    RecordingServices s;
+    CommandReply reply = send(s, "main", kOwnPage, command, args);
+    EXPECT_EQ(reply.error, std::optional<std::string>(error));
+    EXPECT_TRUE(s.calls.empty());
+  }
+}
+
 }  // namespace
 }  // namespace quenbry

@@ -20,8 +20,8 @@ json with(json base, const std::string& key, json value) {
 
 TEST(StatusUpdate, ReadsLevelTitleAndLines) {
   auto parsed = parse_status_update(kStatus);
-  ASSERT_TRUE(std::holds_alternative<StatusView>(parsed)) << std::get<std::string>(parsed);
-  const auto& view = std::get<StatusView>(parsed);
+  ASSERT_TRUE(parsed.ok()) << parsed.error();
+  const auto& view = parsed.value();
   EXPECT_EQ(view.level, StatusLevel::kLow);
   EXPECT_EQ(view.title, "Quenbry\nClaude: 8 % left");
   ASSERT_EQ(view.providers.size(), 2u);
@@ -41,13 +41,13 @@ TEST(StatusUpdate, RefusesWhatItCannotShow) {
       {"too many lines", with(kStatus, "providers", json::array({json::object(), json::object(), json::object(), json::object()}))},
       {"line not a string", with(kStatus, "providers", {{{"provider", "codex"}, {"line", 5}}})},
   };
-  for (const auto& [what, args] : cases)
-    EXPECT_TRUE(std::holds_alternative<std::string>(parse_status_update(args))) << what;
+  for (const auto& [what, args] : cases) EXPECT_FALSE(parse_status_update(args).ok()) << what;
 }
 
 TEST(StatusUpdate, ControlCharactersBecomeSpacesButTheTitleKeepsItsLines) {
-  auto view = std::get<StatusView>(parse_status_update(with(
-      with(kStatus, "title", "Quenbry\nA\tB\x1b[31m"), "providers", {{{"provider", "claude"}, {"line", "x\ny"}}})));
+  auto view = parse_status_update(with(with(kStatus, "title", "Quenbry\nA\tB\x1b[31m"), "providers",
+                                       {{{"provider", "claude"}, {"line", "x\ny"}}}))
+                  .value();
   EXPECT_EQ(view.title, "Quenbry\nA B [31m");
   EXPECT_EQ(view.providers[0].line, "x y");
 }
@@ -55,13 +55,13 @@ TEST(StatusUpdate, ControlCharactersBecomeSpacesButTheTitleKeepsItsLines) {
 TEST(Alert, ReadsTheAlertAndHowToTell) {
   const json args = {{"id", "claude:session"}, {"title", "Claude · 5-hour: 8 % left, resets in 42 min"},
                      {"body", "Below your alert limit of 20 %."}, {"desktop", false}, {"sound", true}};
-  auto alert = std::get<AlertRequest>(parse_alert(args));
+  auto alert = parse_alert(args).value();
   EXPECT_EQ(alert.id, "claude:session");
   EXPECT_EQ(alert.title, "Claude · 5-hour: 8 % left, resets in 42 min");
   EXPECT_FALSE(alert.desktop);
   EXPECT_TRUE(alert.sound);
 
-  auto defaults = std::get<AlertRequest>(parse_alert({{"id", "codex:session"}, {"title", "t"}, {"body", ""}}));
+  auto defaults = parse_alert({{"id", "codex:session"}, {"title", "t"}, {"body", ""}}).value();
   EXPECT_TRUE(defaults.desktop);
   EXPECT_FALSE(defaults.sound);
 }
@@ -77,8 +77,7 @@ TEST(Alert, RefusesMalformedRequests) {
       {"title too long", with(good, "title", std::string(300, 'x'))},
       {"sound not a boolean", with(good, "sound", "yes")},
   };
-  for (const auto& [what, args] : cases)
-    EXPECT_TRUE(std::holds_alternative<std::string>(parse_alert(args))) << what;
+  for (const auto& [what, args] : cases) EXPECT_FALSE(parse_alert(args).ok()) << what;
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "native/gobject_ptr.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -77,14 +79,11 @@ void store(Entry& e) {
 std::string script_hash(const std::vector<std::uint8_t>& bytes) {
   guint8 digest[32];
   gsize len = sizeof digest;
-  GChecksum* sum = g_checksum_new(G_CHECKSUM_SHA256);
-  g_checksum_update(sum, bytes.data(), static_cast<gssize>(bytes.size()));
-  g_checksum_get_digest(sum, digest, &len);
-  g_checksum_free(sum);
-  gchar* b64 = g_base64_encode(digest, len);
-  std::string out = std::string("'sha256-") + b64 + "'";
-  g_free(b64);
-  return out;
+  support::GHandle<GChecksum, g_checksum_free> sum(g_checksum_new(G_CHECKSUM_SHA256));
+  g_checksum_update(sum.get(), bytes.data(), static_cast<gssize>(bytes.size()));
+  g_checksum_get_digest(sum.get(), digest, &len);
+  support::GCharPtr b64(g_base64_encode(digest, len));
+  return std::string("'sha256-") + b64.get() + "'";
 }
 
 // FNV-1a with a seed; must match the lookup emitted below.

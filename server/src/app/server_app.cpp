@@ -6,9 +6,9 @@
 #include <string>
 
 #include "core/descriptor_limit.h"
-#include "core/gobject_ptr.h"
 #include "core/log.h"
 #include "http/http_server.h"
+#include "native/gobject_ptr.h"
 #include "snapshot/snapshot_model.h"
 #include "sources/source_factory.h"
 
@@ -23,7 +23,7 @@ gboolean quit_loop(gpointer loop) {
 }  // namespace
 
 int run_server(const ServerConfig& config, const UserEnvironment& environment, Logger& log) {
-  main_loop_ptr loop(g_main_loop_new(nullptr, FALSE));
+  support::GMainLoopPtr loop(g_main_loop_new(nullptr, FALSE));
   const std::size_t descriptors = raise_descriptor_limit();
   SnapshotModel model;
   HttpServer http(config, log, model.current_json(), connection_cap(descriptors));

@@ -67,12 +67,12 @@ void AntigravitySource::try_endpoint(std::size_t index) {
   const Endpoint& endpoint = endpoints_[index];
   const std::string url = std::string(endpoint.https ? "https" : "http") + "://127.0.0.1:" +
                           std::to_string(endpoint.port) + kUserStatusPath;
-  gobject_ptr<SoupMessage> message(soup_message_new(SOUP_METHOD_POST, url.c_str()));
+  support::GObjectPtr<SoupMessage> message(soup_message_new(SOUP_METHOD_POST, url.c_str()));
   SoupMessageHeaders* headers = soup_message_get_request_headers(message.get());
   soup_message_headers_append(headers, "Connect-Protocol-Version", "1");
   soup_message_headers_append(headers, "X-Codeium-Csrf-Token", server_->args.csrf_token.reveal().c_str());
   const std::string body = antigravity_status_request().dump();
-  bytes_ptr body_bytes(g_bytes_new(body.data(), body.size()));
+  support::GBytesPtr body_bytes(g_bytes_new(body.data(), body.size()));
   soup_message_set_request_body_from_bytes(message.get(), "application/json", body_bytes.get());
   fetcher_.fetch(std::move(message), [this, index](HttpAnswer answer) { on_answer(index, answer); });
 }

@@ -44,7 +44,7 @@ void ClaudeSource::poll() {
     return;
   }
   const auto& token = std::get<ClaudeToken>(credentials);
-  gobject_ptr<SoupMessage> message(soup_message_new(SOUP_METHOD_GET, usage_url_.c_str()));
+  support::GObjectPtr<SoupMessage> message(soup_message_new(SOUP_METHOD_GET, usage_url_.c_str()));
   if (!message) {
     note("the usage address " + usage_url_ + " is not valid");
     missing("bad usage address");

@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 
 #include "core/log.h"
+#include "native/gobject_ptr.h"
 #include "snapshot/share_range.h"
 
 namespace sorvane {
@@ -37,11 +38,11 @@ void CodexSource::start() {
 void CodexSource::poll() {
   if (scanning_) return;
   scanning_ = true;
-  auto* scan = new Scan{self_, sessions_dir_, seen_files_, std::move(readings_), {}, {}, false};
-  GTask* task = g_task_new(nullptr, nullptr, &CodexSource::on_scanned, nullptr);
-  g_task_set_task_data(task, scan, [](gpointer data) { delete static_cast<Scan*>(data); });
-  g_task_run_in_thread(task, &CodexSource::scan_in_thread);
-  g_object_unref(task);
+  auto scan = std::make_unique<Scan>(
+      Scan{self_, sessions_dir_, seen_files_, std::move(readings_), {}, {}, false});
+  support::GObjectPtr<GTask> task(g_task_new(nullptr, nullptr, &CodexSource::on_scanned, nullptr));
+  g_task_set_task_data(task.get(), scan.release(), support::destroy_released<Scan>);
+  g_task_run_in_thread(task.get(), &CodexSource::scan_in_thread);
 }
 
 void CodexSource::scan_in_thread(GTask* task, gpointer, gpointer data, GCancellable*) {

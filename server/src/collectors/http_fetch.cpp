@@ -17,10 +17,10 @@ gboolean accept_loopback_certificate(SoupMessage* message, GTlsCertificate*, GTl
 
 struct HttpFetcher::Pending {
   HttpFetcher* owner;
-  gobject_ptr<SoupMessage> message;
-  gobject_ptr<GCancellable> cancellable;
+  support::GObjectPtr<SoupMessage> message;
+  support::GObjectPtr<GCancellable> cancellable;
   Done done;
-  gobject_ptr<GInputStream> body;
+  support::GObjectPtr<GInputStream> body;
   std::string received;
   std::string refusal;  // why the answer was given up, once it was
   guint deadline = 0;
@@ -40,16 +40,19 @@ HttpFetcher::~HttpFetcher() {
   }
 }
 
-void HttpFetcher::fetch(gobject_ptr<SoupMessage> message, Done done) {
+void HttpFetcher::fetch(support::GObjectPtr<SoupMessage> message, Done done) {
   if (trust_loopback_certificates_)
     g_signal_connect(message.get(), "accept-certificate", G_CALLBACK(accept_loopback_certificate), nullptr);
-  auto* pending = new Pending{this, std::move(message), gobject_ptr<GCancellable>(g_cancellable_new()),
-                              std::move(done), {}, {}, {}};
+  auto owned = std::make_unique<Pending>(Pending{this, std::move(message),
+                                                  support::GObjectPtr<GCancellable>(g_cancellable_new()),
+                                                  std::move(done), {}, {}, {}});
+  Pending* pending = owned.get();
   pending_ = pending;
   pending->deadline = g_timeout_add(static_cast<guint>(std::chrono::milliseconds(timeout_).count()),
                                     &HttpFetcher::on_deadline, pending);
+  // The exchange owns it from here on: finish() takes it back, whichever way the exchange ends.
   soup_session_send_async(session_.get(), pending->message.get(), G_PRIORITY_DEFAULT,
-                          pending->cancellable.get(), &HttpFetcher::on_sent, pending);
+                          pending->cancellable.get(), &HttpFetcher::on_sent, owned.release());
 }
 
 gboolean HttpFetcher::on_deadline(gpointer data) {
@@ -70,7 +73,7 @@ void HttpFetcher::on_sent(GObject* session, GAsyncResult* result, gpointer data)
   auto* pending = static_cast<Pending*>(data);
   GError* raw_error = nullptr;
   pending->body.reset(soup_session_send_finish(SOUP_SESSION(session), result, &raw_error));
-  error_ptr error(raw_error);
+  support::GErrorPtr error(raw_error);
   if (!pending->body) {
     finish(pending, error ? error->message : "no answer");
     return;
@@ -86,8 +89,9 @@ void HttpFetcher::read_more(Pending* pending) {
 void HttpFetcher::on_read(GObject* stream, GAsyncResult* result, gpointer data) {
   auto* pending = static_cast<Pending*>(data);
   GError* raw_error = nullptr;
-  bytes_ptr piece(g_input_stream_read_bytes_finish(G_INPUT_STREAM(stream), result, &raw_error));
-  error_ptr error(raw_error);
+  support::GBytesPtr piece(
+      g_input_stream_read_bytes_finish(G_INPUT_STREAM(stream), result, &raw_error));
+  support::GErrorPtr error(raw_error);
   if (!piece) {
     finish(pending, error ? error->message : "the answer broke off");
     return;

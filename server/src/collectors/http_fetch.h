@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "core/gobject_ptr.h"
+#include "native/gobject_ptr.h"
 
 namespace sorvane {
 
@@ -35,7 +35,7 @@ class HttpFetcher {
   HttpFetcher& operator=(const HttpFetcher&) = delete;
   ~HttpFetcher();
 
-  void fetch(gobject_ptr<SoupMessage> message, Done done);
+  void fetch(support::GObjectPtr<SoupMessage> message, Done done);
   bool busy() const { return pending_ != nullptr; }
 
  private:
@@ -48,7 +48,7 @@ class HttpFetcher {
   static void finish(Pending* pending, std::string transport_error);
 
   std::chrono::seconds timeout_;
-  gobject_ptr<SoupSession> session_;
+  support::GObjectPtr<SoupSession> session_;
   bool trust_loopback_certificates_;
   Pending* pending_ = nullptr;
 };

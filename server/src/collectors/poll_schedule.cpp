@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/gobject_ptr.h"
+#include "native/gobject_ptr.h"
 
 namespace sorvane {
 namespace {
@@ -62,8 +62,8 @@ std::optional<seconds> parse_retry_after(std::string_view value, Instant now) {
     return std::nullopt;
   const auto month = std::find(std::begin(kMonths), std::end(kMonths), std::string_view(month_name));
   if (month == std::end(kMonths)) return std::nullopt;
-  date_time_ptr parsed(g_date_time_new_utc(year, static_cast<int>(month - std::begin(kMonths)) + 1, day,
-                                           hour, minute, second));
+  support::GDateTimePtr parsed(g_date_time_new_utc(
+      year, static_cast<int>(month - std::begin(kMonths)) + 1, day, hour, minute, second));
   if (!parsed) return std::nullopt;
   const Instant at(seconds(g_date_time_to_unix(parsed.get())));
   return std::max(seconds(0), std::chrono::duration_cast<seconds>(at - now));

@@ -13,6 +13,7 @@
 #include "core/json_text.h"
 #include "core/log_text.h"
 #include "http/http_rules.h"
+#include "native/gobject_ptr.h"
 
 namespace sorvane {
 namespace {
@@ -68,10 +69,6 @@ std::filesystem::path resolve(const std::filesystem::path& dir, const std::strin
   return given.is_absolute() ? given : (dir / given).lexically_normal();
 }
 
-struct UriUnref {
-  void operator()(GUri* uri) const { g_uri_unref(uri); }
-};
-
 // Parsed as the HTTP client will parse it, so that the host checked here is the
 // host the token goes to ("http://localhost:80@evil.example" is evil.example).
 constexpr GUriFlags kHttpUriFlags =
@@ -83,7 +80,7 @@ std::string api_base_field(const json& object, const std::string& where) {
   if (!object.contains("api_base")) return "https://api.anthropic.com";
   std::string base = string_field(object, "api_base", where);
   while (!base.empty() && base.back() == '/') base.pop_back();
-  const std::unique_ptr<GUri, UriUnref> uri(g_uri_parse(base.c_str(), kHttpUriFlags, nullptr));
+  const support::GHandle<GUri, g_uri_unref> uri(g_uri_parse(base.c_str(), kHttpUriFlags, nullptr));
   if (!uri) throw Invalid{"\"api_base\" is not a valid address" + where};
   if (g_uri_get_userinfo(uri.get()) != nullptr)
     throw Invalid{"\"api_base\" must not name a user or password" + where};

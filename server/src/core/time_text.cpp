@@ -4,7 +4,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "core/gobject_ptr.h"
+#include "native/gobject_ptr.h"
 
 namespace sorvane {
 
@@ -21,7 +21,7 @@ std::optional<Instant> parse_instant(std::string_view text) {
   if (text.empty() || text.size() > 64) return std::nullopt;
   const std::string copy(text);
   // A null default zone makes texts without a zone fail, as they are ambiguous.
-  date_time_ptr parsed(g_date_time_new_from_iso8601(copy.c_str(), nullptr));
+  support::GDateTimePtr parsed(g_date_time_new_from_iso8601(copy.c_str(), nullptr));
   if (!parsed) return std::nullopt;
   return Instant(std::chrono::seconds(g_date_time_to_unix(parsed.get())));
 }

@@ -12,7 +12,7 @@ constexpr std::chrono::seconds kAcceptRetry{1};
 std::string peer_key(GSocketAddress* address) {
   if (!address || !G_IS_INET_SOCKET_ADDRESS(address)) return {};
   auto* inet = G_INET_SOCKET_ADDRESS(address);
-  gchar_ptr host(g_inet_address_to_string(g_inet_socket_address_get_address(inet)));
+  support::GCharPtr host(g_inet_address_to_string(g_inet_socket_address_get_address(inet)));
   return std::string(host.get()) + " " + std::to_string(g_inet_socket_address_get_port(inet));
 }
 
@@ -22,10 +22,7 @@ ConnectionListener::ConnectionListener(Logger& log, Limits limits, Serve serve)
     : log_(log), limits_(limits), serve_(std::move(serve)) {}
 
 ConnectionListener::~ConnectionListener() {
-  if (incoming_) {
-    g_source_destroy(incoming_);
-    g_source_unref(incoming_);
-  }
+  incoming_.reset();  // before the socket it watches is closed
   for (auto& [socket, connection] : connections_) {
     g_object_weak_unref(G_OBJECT(connection->connection), &ConnectionListener::on_connection_gone,
                         connection.get());
@@ -38,19 +35,19 @@ Result<std::uint16_t> ConnectionListener::listen(std::uint16_t port) {
   const std::string where = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": ";
   GError* raw_error = nullptr;
   socket_.reset(g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, &raw_error));
-  if (!socket_) return fail(where + error_ptr(raw_error)->message);
-  gobject_ptr<GInetAddress> loopback(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
-  gobject_ptr<GSocketAddress> address(g_inet_socket_address_new(loopback.get(), port));
+  if (!socket_) return fail(where + support::GErrorPtr(raw_error)->message);
+  support::GObjectPtr<GInetAddress> loopback(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
+  support::GObjectPtr<GSocketAddress> address(g_inet_socket_address_new(loopback.get(), port));
   // A burst of connects (many pages reconnecting at once) waits in the kernel's queue.
   g_socket_set_listen_backlog(socket_.get(), SOMAXCONN);
   if (!g_socket_bind(socket_.get(), address.get(), TRUE, &raw_error) ||
       !g_socket_listen(socket_.get(), &raw_error)) {
-    error_ptr error(raw_error);
+    support::GErrorPtr error(raw_error);
     socket_.reset();
     return fail(where + error->message);
   }
   g_socket_set_blocking(socket_.get(), FALSE);
-  gobject_ptr<GSocketAddress> bound(g_socket_get_local_address(socket_.get(), nullptr));
+  support::GObjectPtr<GSocketAddress> bound(g_socket_get_local_address(socket_.get(), nullptr));
   const auto bound_port =
       bound ? g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound.get())) : static_cast<guint16>(port);
   watch_incoming();
@@ -58,9 +55,10 @@ Result<std::uint16_t> ConnectionListener::listen(std::uint16_t port) {
 }
 
 void ConnectionListener::watch_incoming() {
-  incoming_ = g_socket_create_source(socket_.get(), G_IO_IN, nullptr);
-  g_source_set_callback(incoming_, G_SOURCE_FUNC(&ConnectionListener::on_incoming), this, nullptr);
-  g_source_attach(incoming_, nullptr);
+  incoming_.reset(g_socket_create_source(socket_.get(), G_IO_IN, nullptr));
+  g_source_set_callback(incoming_.get(), G_SOURCE_FUNC(&ConnectionListener::on_incoming), this,
+                        nullptr);
+  g_source_attach(incoming_.get(), nullptr);
 }
 
 gboolean ConnectionListener::on_incoming(GSocket*, GIOCondition, gpointer self) {
@@ -71,9 +69,9 @@ gboolean ConnectionListener::on_incoming(GSocket*, GIOCondition, gpointer self) 
 void ConnectionListener::accept_waiting() {
   while (true) {
     GError* raw_error = nullptr;
-    gobject_ptr<GSocket> client(g_socket_accept(socket_.get(), nullptr, &raw_error));
+    support::GObjectPtr<GSocket> client(g_socket_accept(socket_.get(), nullptr, &raw_error));
     if (!client) {
-      error_ptr error(raw_error);
+      support::GErrorPtr error(raw_error);
       if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK)) return;
       // Out of descriptors, most likely. Try again shortly instead of giving up on
       // the listener: connections that end free what the next accept needs.
@@ -81,9 +79,7 @@ void ConnectionListener::accept_waiting() {
         log_.error(std::string("cannot accept connections (") + error->message + "); trying again every " +
                    std::to_string(kAcceptRetry.count()) + " s");
       accept_failing_ = true;
-      g_source_destroy(incoming_);
-      g_source_unref(incoming_);
-      incoming_ = nullptr;
+      incoming_.reset();
       retry_.start_once(kAcceptRetry, [this] {
         watch_incoming();
         accept_waiting();
@@ -101,7 +97,8 @@ void ConnectionListener::accept_waiting() {
     }
     at_cap_ = false;
     g_socket_set_blocking(client.get(), FALSE);
-    gobject_ptr<GSocketConnection> connection(g_socket_connection_factory_create_connection(client.get()));
+    support::GObjectPtr<GSocketConnection> connection(
+        g_socket_connection_factory_create_connection(client.get()));
     track(connection.get());
     if (!serve_(connection.get())) g_io_stream_close(G_IO_STREAM(connection.get()), nullptr, nullptr);
     // The server keeps its own reference; ours goes, so the connection ends with its last user.
@@ -110,7 +107,7 @@ void ConnectionListener::accept_waiting() {
 
 void ConnectionListener::track(GSocketConnection* connection) {
   GSocket* socket = g_socket_connection_get_socket(connection);
-  gobject_ptr<GSocketAddress> remote(g_socket_get_remote_address(socket, nullptr));
+  support::GObjectPtr<GSocketAddress> remote(g_socket_get_remote_address(socket, nullptr));
   auto record = std::make_unique<Connection>(Connection{this, connection, socket, peer_key(remote.get())});
   if (!record->peer.empty()) by_peer_[record->peer] = socket;
   record->head_deadline = g_timeout_add(static_cast<guint>(limits_.head_timeout.count()),

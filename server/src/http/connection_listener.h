@@ -16,8 +16,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/gobject_ptr.h"
 #include "core/main_loop_timer.h"
+#include "native/gobject_ptr.h"
 #include "native/result.h"
 
 namespace sorvane {
@@ -71,8 +71,8 @@ class ConnectionListener {
   Logger& log_;
   Limits limits_;
   Serve serve_;
-  gobject_ptr<GSocket> socket_;
-  GSource* incoming_ = nullptr;
+  support::GObjectPtr<GSocket> socket_;
+  support::GSourcePtr incoming_;
   MainLoopTimer retry_;
   bool accept_failing_ = false;
   bool at_cap_ = false;

@@ -13,8 +13,8 @@ namespace {
 constexpr std::string_view kStreamPath = "/api/stream";
 constexpr std::string_view kVideoPath = "/liquid-loop.mp4";
 
-bytes_ptr bytes_of(const std::string& text) {
-  return bytes_ptr(g_bytes_new(text.data(), text.size()));
+support::GBytesPtr bytes_of(const std::string& text) {
+  return support::GBytesPtr(g_bytes_new(text.data(), text.size()));
 }
 
 void answer_text(SoupServerMessage* message, guint status, std::string_view text) {
@@ -69,8 +69,8 @@ Result<std::uint16_t> HttpServer::listen() { return listener_.listen(config_.por
 
 bool HttpServer::serve_connection(GSocketConnection* connection) {
   GSocket* socket = g_socket_connection_get_socket(connection);
-  gobject_ptr<GSocketAddress> local(g_socket_get_local_address(socket, nullptr));
-  gobject_ptr<GSocketAddress> remote(g_socket_get_remote_address(socket, nullptr));
+  support::GObjectPtr<GSocketAddress> local(g_socket_get_local_address(socket, nullptr));
+  support::GObjectPtr<GSocketAddress> remote(g_socket_get_remote_address(socket, nullptr));
   if (!local || !remote) return false;
   return soup_server_accept_iostream(server_.get(), G_IO_STREAM(connection), local.get(), remote.get(),
                                      nullptr);
@@ -153,7 +153,7 @@ void HttpServer::serve_video(SoupServerMessage* message) {
     answer_text(message, SOUP_STATUS_METHOD_NOT_ALLOWED, "method not allowed\n");
     return;
   }
-  bytes_ptr video = video_.contents();
+  support::GBytesPtr video = video_.contents();
   if (!video) {
     if (!video_missing_logged_) {
       log_.warn("video not readable: " + video_.path().string());
@@ -181,7 +181,8 @@ void HttpServer::serve_video(SoupServerMessage* message) {
     soup_message_headers_set_content_range(headers, static_cast<goffset>(range.range.first),
                                            static_cast<goffset>(range.range.last),
                                            static_cast<goffset>(size));
-    bytes_ptr slice(g_bytes_new_from_bytes(video.get(), range.range.first, range.range.length()));
+    support::GBytesPtr slice(
+        g_bytes_new_from_bytes(video.get(), range.range.first, range.range.length()));
     soup_message_body_append_bytes(body, slice.get());
     soup_server_message_set_status(message, SOUP_STATUS_PARTIAL_CONTENT, nullptr);
   } else {

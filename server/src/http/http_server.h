@@ -6,11 +6,11 @@
 #include <string>
 
 #include "core/config.h"
-#include "core/gobject_ptr.h"
 #include "core/main_loop_timer.h"
 #include "http/connection_listener.h"
 #include "http/stream_hub.h"
 #include "http/video_file.h"
+#include "native/gobject_ptr.h"
 
 namespace sorvane {
 
@@ -45,12 +45,12 @@ class HttpServer {
 
   const ServerConfig& config_;
   Logger& log_;
-  gobject_ptr<SoupServer> server_;
+  support::GObjectPtr<SoupServer> server_;
   ConnectionListener listener_;
   StreamHub hub_;
   VideoFile video_;
-  bytes_ptr current_event_;
-  bytes_ptr keepalive_event_;
+  support::GBytesPtr current_event_;
+  support::GBytesPtr keepalive_event_;
   MainLoopTimer keepalive_;
   bool video_missing_logged_ = false;
 };

@@ -21,10 +21,6 @@ void StreamHub::forget(SoupServerMessage* message) {
   if (found == clients_.end()) return;
   Client& client = *found->second;
   g_signal_handlers_disconnect_by_data(message, &client);
-  if (client.peer_watch) {
-    g_source_destroy(client.peer_watch);
-    g_source_unref(client.peer_watch);
-  }
   clients_.erase(found);
 }
 
@@ -39,11 +35,11 @@ void StreamHub::attach(SoupServerMessage* message, GSocket* socket, GBytes* firs
   // means it has gone (or misbehaves); libsoup alone would notice only at the
   // next write, holding the connection until then.
   if (socket) {
-    client->peer_watch = g_socket_create_source(
-        socket, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), nullptr);
-    g_source_set_callback(client->peer_watch, G_SOURCE_FUNC(&StreamHub::on_peer_activity),
+    client->peer_watch.reset(g_socket_create_source(
+        socket, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), nullptr));
+    g_source_set_callback(client->peer_watch.get(), G_SOURCE_FUNC(&StreamHub::on_peer_activity),
                           client.get(), nullptr);
-    g_source_attach(client->peer_watch, nullptr);
+    g_source_attach(client->peer_watch.get(), nullptr);
   }
   Client& added = *client;
   clients_.emplace(message, std::move(client));
@@ -76,11 +72,7 @@ void StreamHub::drop(Client& client, const std::string& reason) {
   if (client.dropped) return;
   client.dropped = true;
   if (!reason.empty()) log_.warn("event stream client dropped: " + reason);
-  if (client.peer_watch) {
-    g_source_destroy(client.peer_watch);
-    g_source_unref(client.peer_watch);
-    client.peer_watch = nullptr;
-  }
+  client.peer_watch.reset();
   // Shutting the socket down makes the next write fail; libsoup then finishes
   // the message, which forgets the client. The extra bytes make sure there is
   // a next write even when nothing else is pending.

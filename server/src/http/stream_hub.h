@@ -9,7 +9,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/gobject_ptr.h"
+#include "native/gobject_ptr.h"
 
 namespace sorvane {
 
@@ -35,7 +35,7 @@ class StreamHub {
     StreamHub* hub;
     SoupServerMessage* message;
     GSocket* socket = nullptr;
-    GSource* peer_watch = nullptr;
+    support::GSourcePtr peer_watch{};
     std::size_t unsent_bytes = 0;
     bool dropped = false;
   };
@@ -51,7 +51,7 @@ class StreamHub {
   std::size_t queue_limit_bytes_;
   Logger& log_;
   std::unordered_map<SoupServerMessage*, std::unique_ptr<Client>> clients_;
-  bytes_ptr wake_bytes_;
+  support::GBytesPtr wake_bytes_;
 };
 
 }  // namespace sorvane

@@ -7,7 +7,7 @@ bool VideoFile::Identity::operator==(const Identity& other) const {
          modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
 }
 
-bytes_ptr VideoFile::contents() {
+support::GBytesPtr VideoFile::contents() {
   struct stat info {};
   if (path_.empty() || ::stat(path_.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
     bytes_.reset();
@@ -23,7 +23,7 @@ bytes_ptr VideoFile::contents() {
     bytes_.reset(g_mapped_file_get_bytes(mapping_.get()));
     identity_ = now;
   }
-  return bytes_ptr(g_bytes_ref(bytes_.get()));
+  return support::GBytesPtr(g_bytes_ref(bytes_.get()));
 }
 
 }  // namespace sorvane

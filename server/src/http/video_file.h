@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "core/gobject_ptr.h"
+#include "native/gobject_ptr.h"
 
 namespace sorvane {
 
@@ -15,7 +15,7 @@ class VideoFile {
   explicit VideoFile(std::filesystem::path path) : path_(std::move(path)) {}
 
   // The whole file, or null when it cannot be read. The caller owns a reference.
-  bytes_ptr contents();
+  support::GBytesPtr contents();
   const std::filesystem::path& path() const { return path_; }
 
  private:
@@ -29,8 +29,8 @@ class VideoFile {
 
   std::filesystem::path path_;
   Identity identity_;
-  mapped_file_ptr mapping_;
-  bytes_ptr bytes_;
+  support::GMappedFilePtr mapping_;
+  support::GBytesPtr bytes_;
 };
 
 }  // namespace sorvane

@@ -38,11 +38,11 @@ FileSource::~FileSource() {
 }
 
 void FileSource::start() {
-  gobject_ptr<GFile> file(g_file_new_for_path(path_.c_str()));
+  support::GObjectPtr<GFile> file(g_file_new_for_path(path_.c_str()));
   GError* raw_error = nullptr;
   monitor_.reset(g_file_monitor_file(file.get(), G_FILE_MONITOR_WATCH_MOVES, nullptr, &raw_error));
   if (!monitor_) {
-    error_ptr error(raw_error);
+    support::GErrorPtr error(raw_error);
     log_.error("snapshot file " + path_.string() + ": cannot watch: " + error->message);
   } else {
     g_file_monitor_set_rate_limit(monitor_.get(), 50);

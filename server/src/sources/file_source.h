@@ -1,9 +1,11 @@
 #pragma once
+#include <gio/gio.h>
+
 #include <filesystem>
 #include <string>
 
-#include "core/gobject_ptr.h"
 #include "core/main_loop_timer.h"
+#include "native/gobject_ptr.h"
 #include "snapshot/snapshot_model.h"
 #include "sources/usage_source.h"
 
@@ -28,7 +30,7 @@ class FileSource final : public UsageSource {
   RecordSink& sink_;
   Logger& log_;
   std::filesystem::path path_;
-  gobject_ptr<GFileMonitor> monitor_;
+  support::GObjectPtr<GFileMonitor> monitor_;
   MainLoopTimer settle_;
   std::string last_problem_;
   std::string last_clamped_;

@@ -7,18 +7,10 @@
 #include <cstring>
 #include <iostream>
 
+#include "native/gobject_ptr.h"
+
 namespace quenbry {
 namespace {
-
-struct AppInfoListDeleter {
-  void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
-};
-using AppInfoList = std::unique_ptr<GList, AppInfoListDeleter>;
-
-struct ErrorDeleter {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-using ErrorPtr = std::unique_ptr<GError, ErrorDeleter>;
 
 GAppInfo* find_by_name(GList* apps, const std::string& name) {
   for (GList* item = apps; item != nullptr; item = item->next) {
@@ -32,7 +24,7 @@ GAppInfo* find_by_name(GList* apps, const std::string& name) {
 class DesktopAppLauncher final : public AppLauncher {
  public:
   support::Result<void> launch(const std::string& name, const std::string& web_fallback) override {
-    AppInfoList apps(g_app_info_get_all());
+    support::GObjectListPtr apps(g_app_info_get_all());
     GAppInfo* app = find_by_name(apps.get(), name);
     if (app == nullptr) {
       // `open -a` reports a missing application itself and the command still succeeds; the
@@ -41,7 +33,7 @@ class DesktopAppLauncher final : public AppLauncher {
                 << std::endl;
       GError* raw_error = nullptr;
       if (!g_app_info_launch_default_for_uri(web_fallback.c_str(), nullptr, &raw_error)) {
-        ErrorPtr error(raw_error);
+        support::GErrorPtr error(raw_error);
         std::cerr << "Cannot open " << web_fallback << ": "
                   << (error ? error->message : "unknown error") << std::endl;
       }
@@ -50,7 +42,7 @@ class DesktopAppLauncher final : public AppLauncher {
     // GIO double-forks the child, so nothing is left to reap and no main loop is needed.
     GError* raw_error = nullptr;
     if (!g_app_info_launch(app, nullptr, nullptr, &raw_error)) {
-      ErrorPtr error(raw_error);
+      support::GErrorPtr error(raw_error);
       return support::fail(error ? error->message : "unknown error");
     }
     return {};

@@ -31,15 +31,15 @@ headerbar.quenbry-overlay button.titlebutton:hover { background: rgba(255, 255, 
 )CSS";
 
 void install_chrome_css() {
-  GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
+  support::GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
   gtk_css_provider_load_from_data(css.get(), kChromeCss, -1, nullptr);
   gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css.get()),
                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
 void install_window_icon(std::span<const std::uint8_t> rgba) {
-  GObjectPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_data(rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, 32,
-                                                      32, 32 * 4, nullptr, nullptr));
+  support::GObjectPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_data(
+      rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, 32, 32, 32 * 4, nullptr, nullptr));
   gtk_window_set_default_icon(icon.get());
 }
 
@@ -138,11 +138,11 @@ bool GtkShell::claim_instance_without_bus() {
 int GtkShell::run() {
   // Held until registration reuses it. Without a bus the lock decides before this instance
   // starts up anything.
-  GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  support::GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
   if (!bus && !claim_instance_without_bus()) return 0;
   GError* raw = nullptr;
   if (!g_application_register(g_application(), nullptr, &raw)) {
-    GErrorPtr error(raw);
+    support::GErrorPtr error(raw);
     throw std::runtime_error(std::string("cannot register the application: ") + error->message);
   }
   const int status = g_application_run(g_application(), 0, nullptr);
@@ -170,7 +170,7 @@ void GtkShell::request_exit() {
 }
 
 void GtkShell::add_action(const std::string& name, std::function<void()> activate) {
-  GObjectPtr<GSimpleAction> action(g_simple_action_new(name.c_str(), nullptr));
+  support::GObjectPtr<GSimpleAction> action(g_simple_action_new(name.c_str(), nullptr));
   auto& callback = actions_.emplace_back(std::make_unique<std::function<void()>>(std::move(activate)));
   g_signal_connect(action.get(), "activate",
                    G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
@@ -335,15 +335,15 @@ Result<void> GtkShell::close(const std::string& label) {
   ShellWindow* w = find(label);
   if (!w) return fail(no_window(label));
   // Later, so that a page closing its own window gets its answer first.
-  g_idle_add(
+  using Request = std::pair<GtkShell*, std::string>;
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
       [](gpointer data) -> gboolean {
-        auto* request = static_cast<std::pair<GtkShell*, std::string>*>(data);
-        if (ShellWindow* target = request->first->find(request->second))
-          gtk_window_close(target->window);
-        delete request;
+        const auto& [shell, target_label] = *static_cast<Request*>(data);
+        if (ShellWindow* target = shell->find(target_label)) gtk_window_close(target->window);
         return G_SOURCE_REMOVE;
       },
-      new std::pair<GtkShell*, std::string>(this, label));
+      std::make_unique<Request>(this, label).release(), support::destroy_released<Request>);
   return {};
 }
 

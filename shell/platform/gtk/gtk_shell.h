@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "native/gobject_ptr.h"
 #include "platform/application.h"
-#include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/single_instance.h"
 
 namespace quenbry::gtk {
@@ -89,7 +89,7 @@ class GtkShell final : public Application, public WindowService {
   AppHooks hooks_;
   StateRegistry state_;
   GtkUrlOpener opener_;
-  GObjectPtr<GtkApplication> app_;
+  support::GObjectPtr<GtkApplication> app_;
   WebKitWebContext* web_context_ = nullptr;  // the default context, not owned
   std::unique_ptr<InstanceLock> instance_lock_;
   std::vector<std::unique_ptr<std::function<void()>>> actions_;

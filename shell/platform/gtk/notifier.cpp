@@ -3,7 +3,7 @@
 #include <gio/gio.h>
 
 #include "desktop/desktop_platform.h"
-#include "platform/gtk/gobject_ptr.h"
+#include "native/gobject_ptr.h"
 #include "platform/gtk/gtk_shell.h"
 
 namespace quenbry {
@@ -16,7 +16,7 @@ class GNotifier final : public Notifier {
   GNotifier(GApplication* app, const std::filesystem::path& app_icon, std::string click_action)
       : app_(app), click_action_(std::move(click_action)) {
     if (!app_icon.empty()) {
-      gtk::GObjectPtr<GFile> file(g_file_new_for_path(app_icon.c_str()));
+      support::GObjectPtr<GFile> file(g_file_new_for_path(app_icon.c_str()));
       icon_.reset(g_file_icon_new(file.get()));
     } else {
       icon_.reset(g_themed_icon_new("quenbry"));
@@ -30,7 +30,7 @@ class GNotifier final : public Notifier {
 
  private:
   void show(const AlertRequest& alert) {
-    gtk::GObjectPtr<GNotification> notification(g_notification_new(alert.title.c_str()));
+    support::GObjectPtr<GNotification> notification(g_notification_new(alert.title.c_str()));
     if (!alert.body.empty()) g_notification_set_body(notification.get(), alert.body.c_str());
     g_notification_set_icon(notification.get(), icon_.get());
     g_notification_set_default_action(notification.get(), click_action_.c_str());
@@ -48,7 +48,7 @@ class GNotifier final : public Notifier {
 
   GApplication* app_;
   std::string click_action_;
-  gtk::GObjectPtr<GIcon> icon_;
+  support::GObjectPtr<GIcon> icon_;
 };
 
 }  // namespace

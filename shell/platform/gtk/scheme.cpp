@@ -7,26 +7,28 @@
 namespace quenbry::gtk {
 namespace {
 
-GBytes* bytes_of(AssetBytes body) {
+support::GBytesPtr bytes_of(AssetBytes body) {
   if (body.is_borrowed()) {
     auto view = body.bytes();
-    return g_bytes_new_static(view.data(), view.size());
+    return support::GBytesPtr(g_bytes_new_static(view.data(), view.size()));
   }
-  auto* owned = new std::vector<std::uint8_t>(std::move(body).take_owned());
-  return g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                    [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); },
-                                    owned);
+  using Owned = std::vector<std::uint8_t>;
+  auto owned = std::make_unique<Owned>(std::move(body).take_owned());
+  const auto* data = owned->data();
+  const auto size = owned->size();
+  return support::GBytesPtr(
+      g_bytes_new_with_free_func(data, size, support::destroy_released<Owned>, owned.release()));
 }
 
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   const auto* app = static_cast<const AppContext*>(data);
   ServedAsset answer = serve_asset(webkit_uri_scheme_request_get_uri(request), app->assets,
                                    app->content_security_policy);
-  GBytesPtr bytes(bytes_of(std::move(answer.body)));
-  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+  support::GBytesPtr bytes = bytes_of(std::move(answer.body));
+  support::GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
 
-  GObjectPtr<WebKitURISchemeResponse> response(
-      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
+  support::GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(
+      stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
   webkit_uri_scheme_response_set_status(response.get(), answer.status, nullptr);
   webkit_uri_scheme_response_set_content_type(response.get(), answer.content_type.c_str());
   // Once headers are given, WebKit shows pages only these, so the type goes in here too.

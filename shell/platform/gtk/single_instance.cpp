@@ -20,12 +20,12 @@ InstanceLockUnusable failure(const std::string& what, int error) {
 }
 
 bool connect_to(const std::string& socket_path) {
-  GObjectPtr<GSocketClient> client(g_socket_client_new());
-  GObjectPtr<GSocketAddress> address(g_unix_socket_address_new(socket_path.c_str()));
+  support::GObjectPtr<GSocketClient> client(g_socket_client_new());
+  support::GObjectPtr<GSocketAddress> address(g_unix_socket_address_new(socket_path.c_str()));
   GError* raw = nullptr;
-  GObjectPtr<GSocketConnection> connection(g_socket_client_connect(
+  support::GObjectPtr<GSocketConnection> connection(g_socket_client_connect(
       client.get(), G_SOCKET_CONNECTABLE(address.get()), nullptr, &raw));
-  GErrorPtr error(raw);
+  support::GErrorPtr error(raw);
   return connection != nullptr;
 }
 
@@ -72,12 +72,12 @@ std::unique_ptr<InstanceLock> InstanceLock::claim(const std::string& folder, con
   // Whoever left this socket behind no longer holds the lock.
   ::unlink(socket_path.c_str());
   lock->service_.reset(g_socket_service_new());
-  GObjectPtr<GSocketAddress> address(g_unix_socket_address_new(socket_path.c_str()));
+  support::GObjectPtr<GSocketAddress> address(g_unix_socket_address_new(socket_path.c_str()));
   GError* raw = nullptr;
   if (!g_socket_listener_add_address(G_SOCKET_LISTENER(lock->service_.get()), address.get(),
                                      G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_DEFAULT, nullptr,
                                      nullptr, &raw)) {
-    GErrorPtr error(raw);
+    support::GErrorPtr error(raw);
     throw InstanceLockUnusable("cannot listen at " + socket_path + ": " + error->message);
   }
   g_signal_connect(lock->service_.get(), "incoming", G_CALLBACK(on_incoming), lock.get());

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/gtk/gobject_ptr.h"
+#include "native/gobject_ptr.h"
 
 namespace quenbry::gtk {
 
@@ -37,7 +37,7 @@ class InstanceLock {
   int fd_;
   std::string socket_path_;
   std::function<void()> activated_;
-  GObjectPtr<GSocketService> service_;
+  support::GObjectPtr<GSocketService> service_;
 };
 
 }  // namespace quenbry::gtk

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "desktop/desktop_platform.h"
-#include "platform/gtk/gobject_ptr.h"
+#include "native/gobject_ptr.h"
 
 namespace quenbry {
 namespace {
@@ -93,7 +93,7 @@ class AyatanaStatusIcon final : public StatusIcon {
   }
 
   StatusMenuActions actions_;
-  gtk::GObjectPtr<AppIndicator> indicator_;
+  support::GObjectPtr<AppIndicator> indicator_;
   GtkMenu* menu_ = nullptr;  // our reference, taken from the floating one
   std::array<GtkMenuItem*, kProviderItems.size()> figure_items_{};
 };

@@ -8,18 +8,18 @@ namespace quenbry::gtk {
 Result<void> GtkUrlOpener::open_url(const std::string& url) {
   GError* raw = nullptr;
   if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &raw)) return {};
-  GErrorPtr error(raw);
+  support::GErrorPtr error(raw);
   return fail(std::string("failed to open url: ") + error->message);
 }
 
 Result<void> GtkUrlOpener::reveal(const std::string& path) {
-  GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
-  GObjectPtr<GFile> folder(g_file_get_parent(file.get()));
+  support::GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
+  support::GObjectPtr<GFile> folder(g_file_get_parent(file.get()));
   if (!folder) return fail("failed to reveal path: no parent folder");
-  GCharPtr uri(g_file_get_uri(folder.get()));
+  support::GCharPtr uri(g_file_get_uri(folder.get()));
   GError* raw = nullptr;
   if (g_app_info_launch_default_for_uri(uri.get(), nullptr, &raw)) return {};
-  GErrorPtr error(raw);
+  support::GErrorPtr error(raw);
   return fail(std::string("failed to reveal path: ") + error->message);
 }
 

@@ -21,7 +21,7 @@ void reply_error(WebKitScriptMessageReply* reply, const std::string& message) {
 gboolean on_channel_message(WebKitUserContentManager*, JSCValue* value,
                             WebKitScriptMessageReply* reply, gpointer data) {
   auto* window = static_cast<ShellWindow*>(data);
-  GCharPtr text(jsc_value_to_json(value, 0));
+  support::GCharPtr text(jsc_value_to_json(value, 0));
   if (!text || std::strlen(text.get()) > kMaxRequestBytes) {
     reply_error(reply, "malformed request");
     return TRUE;
@@ -38,10 +38,9 @@ gboolean on_channel_message(WebKitUserContentManager*, JSCValue* value,
     reply_error(reply, *answer.error);
     return TRUE;
   }
-  JSCValue* result =
-      jsc_value_new_from_json(jsc_value_get_context(value), answer.value.dump().c_str());
-  webkit_script_message_reply_return_value(reply, result);
-  g_object_unref(result);
+  support::GObjectPtr<JSCValue> result(
+      jsc_value_new_from_json(jsc_value_get_context(value), answer.value.dump().c_str()));
+  webkit_script_message_reply_return_value(reply, result.get());
   return TRUE;
 }
 
@@ -81,23 +80,24 @@ void on_view_close(WebKitWebView*, gpointer data) {
 }  // namespace
 
 WebKitWebView* create_web_view(ShellWindow& window, bool transparent) {
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
-  window.content = content;
+  // The view takes its own reference; ours goes with this scope.
+  support::GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  window.content = content.get();
   std::string script = page_bootstrap_script(window.label);
   std::string own_pages = std::string(kShellOrigin) + "/*";
   const gchar* allow[] = {own_pages.c_str(), nullptr};
-  WebKitUserScript* bootstrap =
+  support::GHandle<WebKitUserScript, webkit_user_script_unref> bootstrap(
       webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-  webkit_user_content_manager_add_script(content, bootstrap);
-  webkit_user_script_unref(bootstrap);
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannelName, nullptr);
-  g_signal_connect(content, "script-message-with-reply-received::shell",
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr));
+  webkit_user_content_manager_add_script(content.get(), bootstrap.get());
+  webkit_user_content_manager_register_script_message_handler_with_reply(content.get(),
+                                                                         kChannelName, nullptr);
+  g_signal_connect(content.get(), "script-message-with-reply-received::shell",
                    G_CALLBACK(on_channel_message), &window);
 
   GtkShell& shell = *window.shell;
   const DevelopmentFlags& development = shell.context().development;
-  GObjectPtr<WebKitSettings> settings(webkit_settings_new());
+  support::GObjectPtr<WebKitSettings> settings(webkit_settings_new());
   webkit_settings_set_enable_javascript(settings.get(), TRUE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
   webkit_settings_set_enable_developer_extras(settings.get(), development.devtools);
@@ -107,11 +107,11 @@ WebKitWebView* create_web_view(ShellWindow& window, bool transparent) {
 
   // Widgets share the dashboard's web process: one engine instead of one per window.
   WebKitWebView* related = shell.process_host_view();
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context(), "user-content-manager", content,
-      "settings", settings.get(), "is-controlled-by-automation", shell.automation_enabled() ? TRUE : FALSE,
-      related ? "related-view" : nullptr, related, nullptr));
-  g_object_unref(content);  // the view holds it
+  auto* view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context(), "user-content-manager",
+                   content.get(), "settings", settings.get(), "is-controlled-by-automation",
+                   shell.automation_enabled() ? TRUE : FALSE, related ? "related-view" : nullptr,
+                   related, nullptr));
 
   if (transparent) {
     GdkRGBA clear = {0, 0, 0, 0};

@@ -9,6 +9,7 @@
 #include "assets/asset_bytes.h"
 #include "assets/asset_table.h"
 #include "assets/serve.h"
+#include "native/gobject_ptr.h"
 
 namespace quenbry {
 namespace {
@@ -62,17 +63,13 @@ TEST(AssetTable, ScriptHashesAreThoseOfTheEmbeddedScriptsInOrder) {
         script = &asset;
     ASSERT_NE(script, nullptr) << order[i];
     auto bytes = decode_asset(*script);
-    gchar* hex = g_compute_checksum_for_data(G_CHECKSUM_SHA256, bytes->bytes().data(), bytes->bytes().size());
-    GChecksum* sum = g_checksum_new(G_CHECKSUM_SHA256);
-    g_checksum_update(sum, bytes->bytes().data(), bytes->bytes().size());
+    support::GHandle<GChecksum, g_checksum_free> sum(g_checksum_new(G_CHECKSUM_SHA256));
+    g_checksum_update(sum.get(), bytes->bytes().data(), bytes->bytes().size());
     guint8 digest[32];
     gsize len = 32;
-    g_checksum_get_digest(sum, digest, &len);
-    gchar* b64 = g_base64_encode(digest, len);
-    EXPECT_EQ(hashes[i], std::string("'sha256-") + b64 + "'") << order[i];
-    g_free(b64);
-    g_free(hex);
-    g_checksum_free(sum);
+    g_checksum_get_digest(sum.get(), digest, &len);
+    support::GCharPtr b64(g_base64_encode(digest, len));
+    EXPECT_EQ(hashes[i], std::string("'sha256-") + b64.get() + "'") << order[i];
   }
 }
 

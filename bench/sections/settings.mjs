@@ -1,0 +1,115 @@
+// Click on the gear → settings panel drawn: what the screen shows from the click on, grabbed
+// from the X screen, for the first opening after start and for a second one.
+import { writeFileSync } from 'node:fs';
+
+import { boxDifference, boxStats, grabFrame, recordScreen } from '../lib/screenRecorder.mjs';
+import { restingSnapshot } from '../lib/snapshots.mjs';
+import { log, measureRound, sleep } from '../lib/sides.mjs';
+import { figure } from '../lib/stats.mjs';
+
+const GEAR = '.settings-icon-btn';
+const CLOSE = '.close-btn';
+// Both dashboards sit in the middle of the 1920×1080 screen (ours 860×470 of page; the peer's
+// window is that size with its title bar): a rectangle that holds either page.
+const GRAB = { x: 460, y: 230, width: 1000, height: 620 };
+// Inside GRAB: the middle of the panel (480 px wide, centred), and two strips of the dashboard
+// that the panel never covers, over the outer orbs.
+const PANEL_BOX = { x: 320, y: 210, width: 360, height: 200 };
+const SIDE_BOXES = [
+  { x: 120, y: 210, width: 120, height: 200 },
+  { x: 760, y: 210, width: 120, height: 200 },
+];
+// Grey levels of standard deviation: the empty desktop has none, the orbs plenty.
+const DRAWN_CONTRAST = 8;
+const WATCH_MS = 4_000;
+const BEFORE_MS = 600;
+// Half-way from the picture before the click to the settled panel: the panel is there to see.
+const SHOWN_FRACTION = 0.5;
+// The strips beside the panel hold the orbs (dimmed by the panel's veil): far less contrast than
+// both the picture before and the settled one means the dashboard was drawn empty.
+const BLANK_CONTRAST = 0.25;
+
+const sideContrast = (pixels) =>
+  SIDE_BOXES.reduce((sum, box) => sum + boxStats(pixels, GRAB.width, box).sd, 0) / SIDE_BOXES.length;
+
+// From the frames grabbed around a click: when the panel was first shown, and how many frames
+// after the click showed an empty dashboard or lost the panel again.
+export function analyseOpening(frames, clickedAt) {
+  const before = frames.filter((f) => f.atMs < clickedAt).at(-1);
+  const after = frames.filter((f) => f.atMs >= clickedAt);
+  const final = after.at(-1);
+  if (!before || !final) throw new Error(`too few frames around the click (${frames.length})`);
+  if (process.env.BENCH_DUMP_FRAMES) {
+    // What was grabbed, to look at (PGM): the picture before the click and the last one.
+    const pgm = (f) => Buffer.concat([Buffer.from(`P5 ${GRAB.width} ${GRAB.height} 255\n`), f.pixels]);
+    writeFileSync(`${process.env.BENCH_DUMP_FRAMES}-before.pgm`, pgm(before));
+    writeFileSync(`${process.env.BENCH_DUMP_FRAMES}-final.pgm`, pgm(final));
+  }
+  const span = boxDifference(before.pixels, final.pixels, GRAB.width, PANEL_BOX);
+  if (span < 5) throw new Error(`the panel did not appear (difference ${span.toFixed(1)})`);
+  const progress = (f) => 1 - boxDifference(f.pixels, final.pixels, GRAB.width, PANEL_BOX) / span;
+  const floor = BLANK_CONTRAST * Math.min(sideContrast(before.pixels), sideContrast(final.pixels));
+  let shownAt = null;
+  let blankFrames = 0;
+  let lostFrames = 0;
+  for (const f of after) {
+    if (sideContrast(f.pixels) < floor) blankFrames += 1;
+    const shown = progress(f) >= SHOWN_FRACTION;
+    if (shown && shownAt === null) shownAt = f.atMs;
+    else if (!shown && shownAt !== null) lostFrames += 1;
+  }
+  const grabbedFps = after.length / ((final.atMs - after[0].atMs) / 1000 || 1);
+  return { shownMs: shownAt === null ? null : shownAt - clickedAt, blankFrames, lostFrames, grabbedFps };
+}
+
+// A loaded machine may take many seconds to put the dashboard on the screen after its load event.
+async function waitUntilDrawn(side) {
+  const deadline = Date.now() + 60_000;
+  while (Date.now() < deadline) {
+    const frame = await grabFrame(side.display, GRAB);
+    if (frame && sideContrast(frame.pixels) > DRAWN_CONTRAST) return;
+    await sleep(500);
+  }
+  throw new Error(`${side.name}: the dashboard was not drawn within 60 s`);
+}
+
+async function openPanel(side) {
+  const recorder = recordScreen(side.display, GRAB, { maxFrames: 400 });
+  await recorder.started;
+  await sleep(BEFORE_MS);
+  const clickedAt = await side.clickInDashboard(GEAR);
+  await sleep(WATCH_MS);
+  const frames = await recorder.stop();
+  if (!(await side.inDashboard('return !!document.querySelector(".settings-modal-overlay");'))) {
+    throw new Error(`${side.name}: the click on the gear did not open the panel`);
+  }
+  return analyseOpening(frames, clickedAt);
+}
+
+export async function settings({ site, options }) {
+  const runs = [];
+  for (let index = 0; index < options.runs; index += 1) {
+    const round = await measureRound({ site, index, snapshot: restingSnapshot() }, async (side) => {
+      await waitUntilDrawn(side);
+      await sleep(options.settleMs);
+      const first = await openPanel(side);
+      await side.clickInDashboard(CLOSE);
+      await sleep(2_000);
+      const again = await openPanel(side);
+      return { first, again };
+    });
+    runs.push(round);
+    const line = (r) => `${r.shownMs} ms, ${r.blankFrames} blank, ${r.lostFrames} lost (${r.grabbedFps.toFixed(0)} grabs/s)`;
+    log(`settings ${index + 1}/${options.runs}: first: ours ${line(round.ours.first)}, peer ${line(round.peer.first)}; ` +
+      `again: ours ${line(round.ours.again)}, peer ${line(round.peer.again)}`);
+  }
+  const each = (pick) => ({ ours: runs.map((r) => pick(r.ours)).filter((v) => v !== null), peer: runs.map((r) => pick(r.peer)).filter((v) => v !== null) });
+  const figures = [];
+  for (const [which, label] of [['first', 'first opening'], ['again', 'second opening']]) {
+    figures.push(
+      figure({ key: `settings.${which}.shown`, label: `click on the gear → panel drawn, ${label}`, unit: 'ms', ...each((r) => r[which].shownMs) }),
+      figure({ key: `settings.${which}.blank`, label: `frames with the dashboard blank, ${label}`, unit: 'frames', ...each((r) => r[which].blankFrames + r[which].lostFrames) }),
+    );
+  }
+  return { figures, details: { grab: GRAB, watchMs: WATCH_MS } };
+}
