@@ -11,9 +11,9 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 
+import { openSnapshotBackend } from '../../tests/e2e/lib/backend.mjs';
 import { startDesktop } from '../../tests/e2e/lib/desktop.mjs';
 import { Scope } from '../../tests/e2e/lib/scope.mjs';
-import { startBackend } from '../lib/backend.mjs';
 import { serveSite } from '../lib/site.mjs';
 import { restingSnapshot } from '../lib/snapshots.mjs';
 import { PAGES } from './pages.mjs';
@@ -60,7 +60,7 @@ try {
     scope.defer('stop the site', site.close);
     sites.set(build, site.origin);
   }
-  const backend = await startBackend({ snapshot: restingSnapshot(), allowedOrigins: [...sites.values()] });
+  const backend = await openSnapshotBackend({ snapshot: restingSnapshot(), allowedOrigins: [...sites.values()] });
   scope.defer('stop the backend', backend.stop);
   for (const build of builds) {
     for (const [index, css] of options.css.entries()) {
