@@ -1,6 +1,7 @@
 // CPU: every process of each side, and its X server and compositor apart, over a window of
-// time: the dashboard alone at rest, the dashboard and one widget at rest and with all four liquids moving, the widget alone,
-// nothing visible, and the dashboard with three widgets under reduced motion.
+// time: the dashboard alone at rest, the dashboard and one widget at rest and with all four
+// liquids moving, the widget alone, nothing visible, and the dashboard with three widgets under
+// reduced motion.
 import { cpuPercent, cpuSample } from '../lib/usage.mjs';
 import { criticalSnapshot, restingSnapshot } from '../lib/snapshots.mjs';
 import { log, measureRound, sleep } from '../lib/sides.mjs';
