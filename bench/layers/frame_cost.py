@@ -54,6 +54,8 @@ def main():
     ap.add_argument("--reduced-motion", action="store_true")
     ap.add_argument("--shot")
     ap.add_argument("--hide", action="store_true", help="hide the window before measuring")
+    ap.add_argument("--compositing", choices=["default", "never"], default="default",
+                    help="the view's hardware-acceleration policy (never: painted without compositing)")
     ap.add_argument("--probe", help="a script whose result is printed after the measurement")
     a = ap.parse_args()
     w, h = (int(x) for x in a.size.split("x"))
@@ -70,6 +72,8 @@ def main():
         ucm.add_script(WebKit2.UserScript(STILL_LIQUID, WebKit2.UserContentInjectedFrames.TOP_FRAME,
                                           WebKit2.UserScriptInjectionTime.START, None, None))
     view = WebKit2.WebView.new_with_user_content_manager(ucm)
+    if a.compositing == "never":
+        view.get_settings().set_hardware_acceleration_policy(WebKit2.HardwareAccelerationPolicy.NEVER)
     # Anything off loopback fails at once (a proxy that refuses), as the shell's content policy
     # makes it: a stylesheet from the internet would otherwise hold the first paint while its
     # name lookup times out.

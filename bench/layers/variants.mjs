@@ -79,3 +79,9 @@ export function asBuilt() {
 }
 
 SETS.asBuilt = asBuilt;
+
+// The page as built, composited as the shell does and painted without compositing.
+SETS.compositing = () => [
+  { name: 'as built', css: '' },
+  { name: 'painted without compositing', css: '', flags: ['--compositing', 'never'] },
+];
