@@ -3,6 +3,7 @@
 
 usage: frame_cost.py URL [--size 240x300] [--transparent] [--wait 5] [--seconds 10]
                          [--css RULES] [--still-liquid] [--reduced-motion] [--shot FILE]
+                         [--script JS] [--compositing never] [--probe JS]
 
 Prints one JSON line: cpu (% of one core for the window's process tree), fps (times GTK drew
 the web view, i.e. frames that reached the screen), ms_per_frame.
@@ -57,6 +58,10 @@ def main():
     ap.add_argument("--compositing", choices=["default", "never"], default="default",
                     help="the view's hardware-acceleration policy (never: painted without compositing)")
     ap.add_argument("--probe", help="a script whose result is printed after the measurement")
+    ap.add_argument("--script", help="a script run in the page at document end (e.g. to open a panel)")
+    ap.add_argument("--switch-at", type=float,
+                    help="seconds after the start: flip the desktop's animation setting and the view's "
+                         "policy with it (on: composited, off: painted), as the shell does")
     a = ap.parse_args()
     w, h = (int(x) for x in a.size.split("x"))
 
@@ -71,6 +76,9 @@ def main():
     if a.still_liquid:
         ucm.add_script(WebKit2.UserScript(STILL_LIQUID, WebKit2.UserContentInjectedFrames.TOP_FRAME,
                                           WebKit2.UserScriptInjectionTime.START, None, None))
+    if a.script:
+        ucm.add_script(WebKit2.UserScript(a.script, WebKit2.UserContentInjectedFrames.TOP_FRAME,
+                                          WebKit2.UserScriptInjectionTime.END, None, None))
     view = WebKit2.WebView.new_with_user_content_manager(ucm)
     if a.compositing == "never":
         view.get_settings().set_hardware_acceleration_policy(WebKit2.HardwareAccelerationPolicy.NEVER)
@@ -94,6 +102,23 @@ def main():
     view.load_uri(a.url)
     loop = GLib.MainLoop()
     state = {}
+
+    def switch():
+        animations = not Gtk.Settings.get_default().get_property("gtk-enable-animations")
+        Gtk.Settings.get_default().set_property("gtk-enable-animations", animations)
+        view.get_settings().set_hardware_acceleration_policy(
+            WebKit2.HardwareAccelerationPolicy.ALWAYS if animations else WebKit2.HardwareAccelerationPolicy.NEVER)
+        print(json.dumps({"switched_at_ms": time.time() * 1000, "animations": animations}), flush=True)
+        return False
+
+    def placed():
+        _, x, y = win.get_window().get_origin()
+        print(json.dumps({"window": {"x": x, "y": y, "width": w, "height": h}}), flush=True)
+        return False
+
+    GLib.timeout_add(1000, placed)
+    if a.switch_at is not None:
+        GLib.timeout_add(int(a.switch_at * 1000), switch)
 
     def start():
         if a.hide:

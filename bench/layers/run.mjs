@@ -7,6 +7,7 @@
 // --probe JS: a script evaluated in the page after each measurement, its answer kept with it.
 // --moving serves the snapshot in which every orb is critical and lets the liquids move (the
 // written positions are no longer ignored). --orb picks the widget's provider; --shots DIR writes what each run showed at its end.
+// --script JS runs a script in the page at document end (e.g. a click that opens the settings panel).
 // --builds NAME=DIR,... measures each variant on each of several page builds (e.g. before and
 // after a change), interleaved. --reduced-motion turns GTK's animations off in the window.
 //
@@ -44,6 +45,7 @@ const { values: options } = parseArgs({
     moving: { type: 'boolean', default: false },
     shots: { type: 'string' },
     probe: { type: 'string' },
+    script: { type: 'string' },
   },
 });
 
@@ -54,7 +56,7 @@ function measure(display, url, page, variant, round) {
   const args = [join(HERE, 'frame_cost.py'), url, '--size', page.size, '--wait', options.wait, '--seconds', options.seconds,
     ...(options['still-liquid'] && !options.moving ? ['--still-liquid'] : []), '--css', variant.css, ...(page.transparent ? ['--transparent'] : []),
     ...(variant.flags ?? []), ...options.flags.split(' ').filter(Boolean), ...shot,
-    ...(options.probe ? ['--probe', options.probe] : [])];
+    ...(options.probe ? ['--probe', options.probe] : []), ...(options.script ? ['--script', options.script] : [])];
   return new Promise((resolve, reject) => {
     const child = spawn('nice', ['-n', '10', '/usr/bin/python3', ...args], { env: { ...process.env, DISPLAY: display } });
     let out = '';

@@ -29,6 +29,10 @@ const { values: options } = parseArgs({
     // A widget's liquid is held only once its opening boost is over: 50 s or more.
     wait: { type: 'string', default: '15' },
     out: { type: 'string', default: join(HERE, '..', '..', 'build', 'bench', 'shots') },
+    // A script run in the page at document end, e.g. a click that opens the settings panel.
+    script: { type: 'string' },
+    // `--flags=--compositing never`: more options of frame_cost.py for every shot.
+    flags: { type: 'string', default: '' },
   },
 });
 
@@ -37,7 +41,8 @@ const HOLD_STILL = '*{animation:none!important;transition:none!important}';
 function shoot(display, url, page, css, file) {
   const args = [join(HERE, 'frame_cost.py'), url, '--size', page.size, '--wait', options.wait, '--seconds', '1',
     '--still-liquid', '--css', (options.moving ? '' : HOLD_STILL) + css, '--shot', file,
-    ...(page.transparent ? ['--transparent'] : [])];
+    ...(page.transparent ? ['--transparent'] : []), ...(options.script ? ['--script', options.script] : []),
+    ...options.flags.split(' ').filter(Boolean)];
   return new Promise((resolve) => {
     const child = spawn('nice', ['-n', '10', '/usr/bin/python3', ...args], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' });
     child.on('exit', resolve);

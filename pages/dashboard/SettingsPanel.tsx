@@ -1,5 +1,5 @@
 import type { FunctionComponent } from 'preact';
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { AlertsTab } from './AlertsTab';
 import { AppearanceTab } from './AppearanceTab';
 import { DataSourceTab } from './DataSourceTab';
@@ -55,11 +55,15 @@ function useEscape(confirmingReset: boolean, setConfirmingReset: (confirming: bo
   }, []);
 }
 
-/** Marks the document while the panel is open, so that what lies beneath its veil holds still. */
+/**
+ * Marks the document while the panel is open, so that what lies beneath its veil holds still and
+ * is blurred. Set before the panel's first frame: a frame of the panel over a sharp dashboard
+ * would be a frame drawn twice.
+ */
 export const PANEL_OPEN_CLASS = 'settings-open';
 
 function useOpenMark() {
-  useEffect(() => {
+  useLayoutEffect(() => {
     const root = document.documentElement;
     root.classList.add(PANEL_OPEN_CLASS);
     return () => root.classList.remove(PANEL_OPEN_CLASS);
