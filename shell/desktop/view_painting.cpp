@@ -2,10 +2,14 @@
 
 namespace quenbry {
 
-// Without a GPU the engine composites every frame through a software OpenGL: a once-a-second
-// text change then costs a whole window's composite. Pages whose endless motions are held still
-// (reduced motion) draw only such changes, which a painted view repaints where they happen.
+// Without a GPU the engine composites every frame through a software OpenGL, so a once-a-second
+// text change costs a whole window's composite; a painted view repaints only what changed. With
+// the desktop's animations off nothing on the dashboard moves but such texts.
+// A widget stays composited: its page leaves most of its window transparent, and a painted view
+// draws each repaint over what the transparent pixels held before (changed texts leave ghosts,
+// repainted ones grow bolder).
 ViewPainting view_painting(const ViewPaintingInputs& inputs) {
+  if (inputs.window_label != "main") return ViewPainting::kComposited;
   return inputs.desktop_animations ? ViewPainting::kComposited : ViewPainting::kPainted;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // How a page's view reaches the screen: composited by the engine, or painted without compositing.
+#include <string_view>
+
 namespace quenbry {
 
 enum class ViewPainting { kComposited, kPainted };
 
-// What the choice depends on, as the desktop and the window tell it.
 struct ViewPaintingInputs {
+  std::string_view window_label;   // `main` (the dashboard) or `widget-<provider>`
   bool desktop_animations = true;  // the desktop's animation setting (off: reduced motion)
 };
 

@@ -5,14 +5,24 @@
 namespace quenbry {
 namespace {
 
-TEST(ViewPainting, PaintedWhileTheDesktopAsksForReducedMotion) {
+TEST(ViewPainting, TheDashboardIsPaintedWhileTheDesktopAsksForReducedMotion) {
   struct Case {
+    std::string_view label;
     bool desktop_animations;
     ViewPainting expected;
   };
-  for (const Case& c : {Case{true, ViewPainting::kComposited}, Case{false, ViewPainting::kPainted}}) {
-    EXPECT_EQ(view_painting({.desktop_animations = c.desktop_animations}), c.expected)
-        << "animations " << c.desktop_animations;
+  const Case cases[] = {
+      {"main", true, ViewPainting::kComposited},
+      {"main", false, ViewPainting::kPainted},
+      // Widgets leave their window transparent around the orb: always composited.
+      {"widget-claude", true, ViewPainting::kComposited},
+      {"widget-claude", false, ViewPainting::kComposited},
+      {"widget-main", false, ViewPainting::kComposited},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(view_painting({.window_label = c.label, .desktop_animations = c.desktop_animations}),
+              c.expected)
+        << c.label << ", animations " << c.desktop_animations;
   }
 }
 
