@@ -40,11 +40,14 @@ async function assertDrawn(spheres, count) {
   assert.equal(spheres.length, count);
   for (const sphere of spheres) {
     const inner = { x: sphere.x + sphere.width / 4, y: sphere.y + sphere.height / 4, width: sphere.width / 2, height: sphere.height / 2 };
-    const stats = await waitFor('the sphere on the screen', async () => {
-      const found = await screenStats(app.display, inner);
-      return found.sd > 6 ? found : null;
-    }, { timeoutMs: 10_000, intervalMs: 500 });
-    assert.ok(stats.sd > 6, `sphere at ${sphere.x},${sphere.y}: ${JSON.stringify(stats)}`);
+    // A loaded machine may take many seconds to bring a new window's first frame to the screen.
+    let last = null;
+    await waitFor(`the sphere at ${sphere.x},${sphere.y} on the screen`, async () => {
+      last = await screenStats(app.display, inner);
+      return last.sd > 6;
+    }, { timeoutMs: 45_000, intervalMs: 500 }).catch((error) => {
+      throw new Error(`${error.message}; last seen ${JSON.stringify(last)}`);
+    });
   }
 }
 
