@@ -112,6 +112,9 @@ test('dashboard orbs follow the stream and draw their arcs', { timeout: 90_000 }
     { timeout: 10_000 },
   );
   await page.evaluate(() => document.getAnimations().forEach((animation) => animation.pause()));
+  // The arcs are read against an empty sphere: this backend serves no video, but a resting orb
+  // shows its still frame all the same, and a bright one shows through the tracks.
+  await page.addStyleTag({ content: '.video-liquid-container{display:none!important}' });
   const boxes = await page.$$eval('.orb-rings-svg', (svgs) =>
     svgs.map((svg) => {
       const { x, y, width, height } = svg.getBoundingClientRect();
