@@ -29,6 +29,7 @@ const { values: flags } = parseArgs({
     runs: { type: 'string' },
     'cpu-seconds': { type: 'string' },
     'cpu-scenarios': { type: 'string' },
+    'memory-rest': { type: 'string' },
     out: { type: 'string' },
     help: { type: 'boolean', short: 'h', default: false },
   },
@@ -36,7 +37,7 @@ const { values: flags } = parseArgs({
 
 if (flags.help) {
   console.log(`bench/run [--quick] [--only ${Object.keys(SECTIONS).join(',')}]
-          [--startup-runs N] [--runs N] [--cpu-seconds S] [--cpu-scenarios KEYS] [--out FILE]`);
+          [--startup-runs N] [--runs N] [--cpu-seconds S] [--cpu-scenarios KEYS] [--memory-rest S] [--out FILE]`);
   process.exit(0);
 }
 
@@ -47,6 +48,8 @@ const options = {
   cpuSeconds: Number(flags['cpu-seconds'] ?? (quick ? 10 : 60)),
   cpuScenarios: flags['cpu-scenarios']?.split(',').map((key) => key.trim()),
   settleMs: quick ? 3_000 : 10_000,
+  // Memory: also measured this long after the widgets' figure (their opening boosts end at 30 s).
+  memoryRestMs: Number(flags['memory-rest'] ?? 0) * 1000,
   servingRepetitions: quick ? 3 : 10,
 };
 const chosen = flags.only ? flags.only.split(',').map((name) => name.trim()) : Object.keys(SECTIONS);

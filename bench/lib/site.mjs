@@ -26,7 +26,8 @@ const TYPES = {
 export function fileFor(urlPath, pagesDir = PAGES_DIR) {
   const path = normalize(urlPath === '/' ? '/index.html' : urlPath);
   if (path.includes('..')) return null;
-  const fromResources = RESOURCE_FILES.has(path) || /^\/fonts\/[\w.-]+\.woff2$/.test(path);
+  const fromResources =
+    RESOURCE_FILES.has(path) || /^\/fonts\/[\w.-]+\.woff2$/.test(path) || /^\/liquid-still-\d+\.png$/.test(path);
   return join(fromResources ? RESOURCES_DIR : pagesDir, path);
 }
 

@@ -62,3 +62,46 @@ export function execTimeMs(pid) {
   const bootMs = Date.now() - uptimeMs;
   return bootMs + (readStat(pid).startTicks * 1000) / TICKS_PER_SECOND;
 }
+
+// What a mapping of /proc/PID/smaps holds, by its name; first match wins.
+const MAPPING_KINDS = [
+  ['GL (Mesa, llvmpipe)', /libgallium|libLLVM|swrast|_dri\.so|libGLX|libGL\.|libEGL|libgbm|libglapi|libdrm|mesa_shader_cache|libvulkan|lvp_icd/],
+  ['media (GStreamer, libav)', /gstreamer|libgst|libav(codec|format|util|filter)|libsw(scale|resample)|libx26|libdav1d|libvpx|libopenh264|liborc/],
+  ['JavaScriptCore', /libjavascriptcore/],
+  ['WebKit', /libwebkit2gtk|libWPE|libwebkit/],
+  ['Chromium', /\/chromium(\/|$)|libcef|\.pak$/],
+  ['fonts', /\.(ttf|otf|ttc|pfb|woff2?)$|fontconfig|\.cache-\d+$/],
+  ['shared memory', /^\/memfd:|^\/dev\/shm|^\[anon_shmem|SYSV|^\/dev\/dri|dmabuf/],
+  ['heap', /^\[heap\]$/],
+  ['stacks', /^\[stack/],
+  ['other libraries', /\.so(\.[\d.]+)?$/],
+];
+
+function kindOf(name) {
+  if (!name) return 'anonymous';
+  for (const [kind, pattern] of MAPPING_KINDS) if (pattern.test(name)) return kind;
+  return name.startsWith('[anon:') ? 'anonymous' : 'other files';
+}
+
+// PSS in kB by kind of mapping (anonymous memory is what no file or name accounts for: the
+// allocators' arenas, decoded frames, textures drawn by the CPU, the JavaScript heap).
+export function pssByMapping(pid) {
+  let text;
+  try {
+    text = readFileSync(`/proc/${pid}/smaps`, 'utf8');
+  } catch {
+    return null;
+  }
+  const kinds = {};
+  let kind = 'anonymous';
+  for (const line of text.split('\n')) {
+    const header = line.match(/^[0-9a-f]+-[0-9a-f]+ \S+ \S+ \S+ \S+\s*(.*)$/);
+    if (header) {
+      kind = kindOf(header[1].trim());
+      continue;
+    }
+    const pss = line.match(/^Pss:\s+(\d+) kB/);
+    if (pss) kinds[kind] = (kinds[kind] ?? 0) + Number(pss[1]);
+  }
+  return kinds;
+}

@@ -6,6 +6,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
   buildPages,
+  copyLiquidStills,
   launchChromium,
   loopbackOnly,
   removeDir,
@@ -40,6 +41,7 @@ let browser;
 before(async () => {
   const dist = join(work, 'dist');
   buildPages(dist);
+  copyLiquidStills(dist);
   site = await serveStatic(dist);
   backend = await startBackend({ dir: work, snapshot: SNAPSHOT, allowedOrigin: site.origin });
   browser = await launchChromium();
@@ -110,6 +112,9 @@ test('dashboard orbs follow the stream and draw their arcs', { timeout: 90_000 }
     { timeout: 10_000 },
   );
   await page.evaluate(() => document.getAnimations().forEach((animation) => animation.pause()));
+  // The arcs are read against an empty sphere: this backend serves no video, but a resting orb
+  // shows its still frame all the same, and a bright one shows through the tracks.
+  await page.addStyleTag({ content: '.video-liquid-container{display:none!important}' });
   const boxes = await page.$$eval('.orb-rings-svg', (svgs) =>
     svgs.map((svg) => {
       const { x, y, width, height } = svg.getBoundingClientRect();
@@ -154,10 +159,11 @@ test('dashboard orbs follow the stream and draw their arcs', { timeout: 90_000 }
  * without it (same page, the liquid hidden), and a few well inside the liquid's circle.
  */
 async function liquidEdgePixels(page) {
+  // A moving liquid's video has loaded; a resting one shows its still and loads none.
   await page.waitForFunction(
     () => {
       const video = document.querySelector('video.video-blob');
-      return video && video.videoWidth > 0;
+      return video && (video.videoWidth > 0 || video.closest('.liquid-held'));
     },
     null,
     { timeout: 15_000 },

@@ -2,7 +2,7 @@
 // sorvane-server on the pages' fixed address, and Chromium. Everything started is stopped by id.
 import { spawnSync } from 'node:child_process';
 import { once } from 'node:events';
-import { createReadStream, existsSync, mkdtempSync, rmSync, statSync } from 'node:fs';
+import { copyFileSync, createReadStream, existsSync, mkdtempSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { createServer as createHttpServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { dirname, extname, join, normalize, resolve } from 'node:path';
@@ -10,6 +10,7 @@ import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 import { startServer, writeSnapshotConfig } from '../../tests/e2e/lib/backend.mjs';
+import { binaries } from '../../tests/e2e/lib/binaries.mjs';
 import { building } from '../../tests/e2e/lib/scope.mjs';
 
 export const PAGES_DIR = resolve(dirname(fileURLToPath(import.meta.url)), '..');
@@ -29,7 +30,15 @@ export function buildPages(outDir, extraEnv = {}) {
   if (result.status !== 0) throw new Error(`page build failed:\n${result.stderr || result.error}`);
 }
 
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.woff2': 'font/woff2' };
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.woff2': 'font/woff2', '.png': 'image/png' };
+
+/** The liquid's still frames, which the shell embeds beside the pages, copied into a page build. */
+export function copyLiquidStills(outDir) {
+  const resources = join(binaries.server, '..', 'resources');
+  const stills = readdirSync(resources).filter((name) => /^liquid-still-\d+\.png$/.test(name));
+  if (!stills.length) throw new Error(`no liquid still frames in ${resources}: build the resources first`);
+  for (const name of stills) copyFileSync(join(resources, name), join(outDir, name));
+}
 
 /** Serves a directory on 127.0.0.1 at a free port; resolves to { origin, close }. */
 export async function serveStatic(root) {

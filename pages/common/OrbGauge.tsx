@@ -1,5 +1,5 @@
 // One provider's orb: glass sphere, liquid video, rings, countdowns and captions.
-import { useCallback, useRef } from 'preact/hooks';
+import { useCallback, useRef, useState } from 'preact/hooks';
 import { LIQUID_VIDEO_URL } from './backendAddress';
 import { OrbCaptions } from './OrbCaptions';
 import {
@@ -15,6 +15,7 @@ import { OrbRings } from './OrbRings';
 import type { LiquidSchedule } from './ownPulses';
 import { PopOutIcon } from './PopOutIcon';
 import { useStillLiquid } from './liquidStill';
+import { pickStill, stillPosition } from './liquidStills';
 import { useLiquidPlayback } from './useLiquidPlayback';
 
 const POP_OUT_TOOLTIP = 'Pop out as desktop widget';
@@ -80,16 +81,20 @@ export function OrbGauge(props: OrbGaugeProps) {
   const critical = isOrbCritical(shares, timer, secondaryTimer);
   const stateClass = orbStateClass(offline, shares.P, critical);
   const smallLine = smallTimerLine(secondaryTimer, resetCredits);
+  // The frame this orb's liquid shows before its video is first loaded, and starts on.
+  const [stillIndex] = useState(() => pickStill());
   const { playback, resting } = useLiquidPlayback({
     critical,
     ambient: !!props.ambientPulse,
     speedFactor: props.motionFactor ?? 1,
     schedule: props.liquidSchedule,
+    videoUrl: LIQUID_VIDEO_URL,
+    startPosition: stillPosition(stillIndex),
   });
   const { pointerEnter, pointerLeave } = playback;
   const video = useRef<HTMLVideoElement>(null);
   const stillFrame = useRef<HTMLCanvasElement>(null);
-  const { held, frameShown } = useStillLiquid(resting, video, stillFrame);
+  const { held, frameShown } = useStillLiquid(resting, video, stillFrame, stillIndex);
   // One function for the gauge's life: a new ref callback on each render would detach and
   // attach the video again, waking the liquid on every render.
   const attachVideo = useCallback((element: HTMLVideoElement | null) => {
@@ -121,10 +126,10 @@ export function OrbGauge(props: OrbGaugeProps) {
             <div class="video-hover-wrapper">
               {/* Below the video: above it, it would overlap the video's layer and become one too. */}
               <canvas class="video-blob liquid-still-frame" ref={stillFrame} style={liquidStyle} aria-hidden="true" />
+              {/* Its source comes and goes with the liquid's motion (see liquidPlayback.ts). */}
               <video
                 class="video-blob"
                 ref={attachVideo}
-                src={LIQUID_VIDEO_URL}
                 preload="auto"
                 loop
                 muted

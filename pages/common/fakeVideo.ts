@@ -8,6 +8,7 @@ export class FakeVideo implements LiquidVideo {
   playbackRate = 1;
   writes: number[] = [];
   loads = 0;
+  src = '';
   failWrites = false;
   private position = 0;
 
@@ -28,5 +29,8 @@ export class FakeVideo implements LiquidVideo {
   }
   load(): void {
     this.loads += 1;
+  }
+  removeAttribute(): void {
+    this.src = '';
   }
 }

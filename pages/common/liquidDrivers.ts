@@ -11,6 +11,8 @@ export interface LiquidVideo {
   play(): Promise<void> | void;
   pause(): void;
   load(): void;
+  src: string;
+  removeAttribute(name: 'src'): void;
 }
 
 export interface LiquidDriver {

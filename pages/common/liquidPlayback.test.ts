@@ -7,7 +7,7 @@ import {
   steppingUnlessSeekingDriver,
   wrapPosition,
 } from './liquidDrivers';
-import { createLiquidPlayback, type PlaybackOptions } from './liquidPlayback';
+import { createLiquidPlayback, type PlaybackOptions, RELEASE_AFTER_REST_MS } from './liquidPlayback';
 
 const FRAME_MS = 16;
 
@@ -409,6 +409,92 @@ describe('video events', () => {
     loaded.onVideoError();
     vi.advanceTimersByTime(2000);
     expect(loaded.videoRetries).toBe(0);
+  });
+});
+
+describe('video source', () => {
+  const URL = 'http://127.0.0.1:8000/liquid.mp4';
+
+  /** A playback that owns its video's source, starting on the still at 7.5 s. */
+  function sourced(options: Partial<PlaybackOptions> = {}) {
+    vi.spyOn(Math, 'random').mockReturnValue(0.5);
+    const rests: boolean[] = [];
+    const playback = createLiquidPlayback({
+      critical: false,
+      driver: nativePlaybackDriver(),
+      videoUrl: URL,
+      startPosition: 7.5,
+      onRestChange: (resting) => rests.push(resting),
+      ...options,
+    });
+    const video = new FakeVideo();
+    playback.attachVideo(video);
+    playback.start();
+    /** The engine read the source's metadata. */
+    const metadata = () => {
+      video.duration = 20;
+      playback.onLoadedMetadata();
+    };
+    /** Frame by frame until the liquid reports rest: the release counts from that frame. */
+    const untilRest = () => {
+      for (let i = 0; i < 2000 && rests.at(-1) !== true; i++) vi.advanceTimersByTime(FRAME_MS);
+    };
+    return { playback, video, rests, metadata, untilRest };
+  }
+
+  it('loads nothing at rest, loads on motion at the still frame, lets go 30 s after rest and resumes where it was', () => {
+    const { playback, video, rests, metadata, untilRest } = sourced();
+    vi.advanceTimersByTime(FRAME_MS);
+    expect([video.src, rests, vi.getTimerCount()]).toEqual(['', [true], 0]);
+
+    playback.pointerEnter();
+    expect([video.src, rests.at(-1)]).toEqual([URL, false]);
+    metadata();
+    expect(video.writes).toEqual([7.5]);
+    playback.pointerLeave();
+    vi.advanceTimersByTime(20_000);
+    untilRest();
+    expect([rests.at(-1), video.paused]).toEqual([true, true]);
+    video.currentTime = 12.25; // where playing took it
+
+    vi.advanceTimersByTime(RELEASE_AFTER_REST_MS - 1);
+    expect([video.src, video.loads]).toEqual([URL, 0]);
+    vi.advanceTimersByTime(1);
+    expect([video.src, video.loads, playback.sourceLoaded, vi.getTimerCount()]).toEqual(['', 1, false, 0]);
+    video.duration = Number.NaN;
+    vi.advanceTimersByTime(FRAME_MS * 10);
+    expect(rests.at(-1)).toBe(true);
+
+    playback.boost(8000);
+    expect(video.src).toBe(URL);
+    metadata();
+    expect(video.writes.at(-1)).toBe(12.25);
+  });
+
+  it('keeps the video loaded for motion that comes back before the release, and while critical', () => {
+    const { playback, video, metadata } = sourced();
+    playback.pointerEnter();
+    metadata();
+    playback.pointerLeave();
+    vi.advanceTimersByTime(20_000 + FRAME_MS * 300);
+    vi.advanceTimersByTime(RELEASE_AFTER_REST_MS / 2);
+    playback.setCritical(true);
+    vi.advanceTimersByTime(RELEASE_AFTER_REST_MS * 4);
+    expect([video.src, video.loads, video.writes]).toEqual([URL, 0, [7.5]]);
+
+    const critical = sourced({ critical: true });
+    expect(critical.video.src).toBe(URL);
+  });
+
+  it('teardown while resting leaves no release pending', () => {
+    const { playback, video, metadata } = sourced();
+    playback.boost(1000);
+    metadata();
+    vi.advanceTimersByTime(1000 + FRAME_MS * 300);
+    expect(vi.getTimerCount()).toBe(1);
+    playback.stop();
+    expect(vi.getTimerCount()).toBe(0);
+    expect(video.src).toBe(URL);
   });
 });
 

@@ -12,6 +12,13 @@ const SMOOTHING = 0.05;
 const SETTLED_GAP = 1e-4;
 const VIDEO_RETRY_MS = 2000;
 const MAX_VIDEO_RETRIES = 10;
+/**
+ * How long a resting liquid keeps its video loaded. A hover keeps the liquid moving for the 20 s
+ * linger and about 2 s of slowing down; 30 s more means that a pointer going from orb to orb, or
+ * coming back within about a minute, finds the video still loaded and moves it at once, while
+ * the pulses that come 20 to 40 minutes apart each load it once and let it go.
+ */
+export const RELEASE_AFTER_REST_MS = 30000;
 
 export interface PlaybackOptions {
   critical: boolean;
@@ -24,6 +31,14 @@ export interface PlaybackOptions {
    * when it is about to move again, before the first frame that moves it.
    */
   onRestChange?: (resting: boolean) => void;
+  /**
+   * Given, the playback owns the video's source: it is loaded only while the liquid has a reason
+   * to move, and let go once the liquid has rested for RELEASE_AFTER_REST_MS, so that a resting
+   * orb holds no media pipeline. Without it the video's source is left alone.
+   */
+  videoUrl?: string;
+  /** Where the video starts when first loaded (the frame of the still shown before); random if absent. */
+  startPosition?: number;
 }
 
 export interface LiquidPlayback {
@@ -33,6 +48,8 @@ export interface LiquidPlayback {
   readonly hovered: boolean;
   readonly boosted: boolean;
   readonly videoRetries: number;
+  /** The video's source is loaded (or being loaded). */
+  readonly sourceLoaded: boolean;
   start(): void;
   /** Teardown: no frame request and no timer survives. */
   stop(): void;
@@ -68,6 +85,8 @@ export function createLiquidPlayback({
   speedFactor = 1,
   driver = createLiquidDriver(LIQUID_DRIVE),
   onRestChange = () => {},
+  videoUrl,
+  startPosition,
 }: PlaybackOptions): LiquidPlayback {
   const baseRate = 0.8 + 0.4 * Math.random();
   let factor = Math.max(0, speedFactor);
@@ -87,9 +106,50 @@ export function createLiquidPlayback({
   let videoLoaded = false;
   let videoRetries = 0;
   let resting = false;
+  // Without a URL to manage, the source counts as always loaded.
+  let sourceLoaded = videoUrl === undefined || targetRate > 0;
+  let releaseTimer: Timer;
+  // Where a newly loaded source starts: the still's frame, then the frame held when let go.
+  let resumeAt = startPosition;
+
+  const attachSource = (element: LiquidVideo) => {
+    if (videoUrl === undefined) return;
+    videoLoaded = false;
+    try {
+      element.src = videoUrl;
+    } catch {
+      // Ends up in the error event and its reloads.
+    }
+  };
+  const releaseSource = () => {
+    releaseTimer = undefined;
+    if (videoUrl === undefined || !sourceLoaded) return;
+    sourceLoaded = false;
+    if (!video) return;
+    if (hasDuration(video)) resumeAt = video.currentTime;
+    try {
+      video.pause();
+      video.removeAttribute('src');
+      // Without a source, loading ends the pipeline and frees its buffers.
+      video.load();
+    } catch {
+      // Nothing to free.
+    }
+    lastFrameTime = undefined;
+  };
+  const loadSource = () => {
+    clearTimeout(releaseTimer);
+    releaseTimer = undefined;
+    if (sourceLoaded) return;
+    sourceLoaded = true;
+    if (video) attachSource(video);
+  };
+
   const setResting = (next: boolean) => {
     if (next === resting) return;
     resting = next;
+    clearTimeout(releaseTimer);
+    releaseTimer = next && videoUrl !== undefined && sourceLoaded && running ? setTimeout(releaseSource, RELEASE_AFTER_REST_MS) : undefined;
     onRestChange(next);
   };
 
@@ -104,7 +164,10 @@ export function createLiquidPlayback({
   const setTarget = (rate: number) => {
     if (rate === targetRate) return;
     targetRate = rate;
-    if (rate > 0) setResting(false);
+    if (rate > 0) {
+      loadSource();
+      setResting(false);
+    }
     wake();
   };
 
@@ -132,8 +195,10 @@ export function createLiquidPlayback({
     framePending = false;
     if (!running) return;
     if (!hasDuration(video)) {
-      // Nothing moves before the duration is known; the metadata event wakes the loop.
+      // Nothing moves before the duration is known; the metadata event wakes the loop. A video
+      // without its source stands still on the picture shown for it.
       lastFrameTime = undefined;
+      if (!sourceLoaded) setResting(true);
       return;
     }
     const dt = lastFrameTime === undefined ? 0 : (now - lastFrameTime) / 1000;
@@ -165,6 +230,9 @@ export function createLiquidPlayback({
     get videoRetries() {
       return videoRetries;
     },
+    get sourceLoaded() {
+      return sourceLoaded;
+    },
     start() {
       if (running) return;
       running = true;
@@ -176,13 +244,17 @@ export function createLiquidPlayback({
       document.removeEventListener('visibilitychange', onVisibilityChange);
       cancelAnimationFrame(frame);
       framePending = false;
-      for (const timer of [lingerTimer, boostTimer, ...reloadTimers]) clearTimeout(timer);
-      lingerTimer = boostTimer = undefined;
+      for (const timer of [lingerTimer, boostTimer, releaseTimer, ...reloadTimers]) clearTimeout(timer);
+      lingerTimer = boostTimer = releaseTimer = undefined;
       reloadTimers.clear();
     },
     attachVideo(element) {
       video = element;
-      setResting(false);
+      if (element && sourceLoaded) {
+        attachSource(element);
+        // A new element does not hold the frame shown.
+        setResting(false);
+      }
       wake();
     },
     setCritical(next) {
@@ -218,8 +290,9 @@ export function createLiquidPlayback({
     onLoadedMetadata() {
       if (!hasDuration(video)) return;
       setResting(false);
+      const latest = Math.max(0, video.duration - 0.1);
       try {
-        video.currentTime = Math.random() * Math.max(0, video.duration - 0.1);
+        video.currentTime = resumeAt !== undefined && resumeAt <= latest ? resumeAt : Math.random() * latest;
       } catch {
         // Starts from where it is.
       }

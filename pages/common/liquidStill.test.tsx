@@ -2,6 +2,12 @@ import { act, render } from '@testing-library/preact';
 import { useRef } from 'preact/hooks';
 import { captureFrame, HANDOVER_LIMIT_MS, useStillLiquid, type StillLiquid } from './liquidStill';
 
+// The embedded still frames, as decoded pictures of 360×360 named by their index.
+vi.mock('./liquidStills', async (original) => ({
+  ...(await original<typeof import('./liquidStills')>()),
+  loadStill: async (index: number) => ({ width: 360, height: 360, still: index }),
+}));
+
 type FrameCallback = () => void;
 
 /** A video with a frame of 640×360 (or none), and a canvas whose drawing calls are recorded. */
@@ -70,10 +76,20 @@ describe('captureFrame', () => {
 });
 
 describe('useStillLiquid', () => {
-  function Probe({ resting, video, canvas }: { resting: boolean; video: HTMLVideoElement; canvas: HTMLCanvasElement }) {
+  function Probe({
+    resting,
+    video,
+    canvas,
+    still,
+  }: {
+    resting: boolean;
+    video: HTMLVideoElement;
+    canvas: HTMLCanvasElement;
+    still?: number;
+  }) {
     const videoRef = useRef(video);
     const canvasRef = useRef(canvas);
-    const { held, frameShown }: StillLiquid = useStillLiquid(resting, videoRef, canvasRef);
+    const { held, frameShown }: StillLiquid = useStillLiquid(resting, videoRef, canvasRef, still);
     return <span data-testid="still">{`${held} ${frameShown}`}</span>;
   }
 
@@ -117,6 +133,48 @@ describe('useStillLiquid', () => {
     act(() => {
       vi.advanceTimersByTime(1);
     });
+    expect(state()).toBe('false false');
+  });
+
+  it('without a video source shows the still from the start, and keeps it over a video loading to move', async () => {
+    vi.useFakeTimers();
+    const { video, canvas, calls, present } = fixtures({ readyState: 0 });
+    const view = render(<Probe resting={true} video={video} canvas={canvas} still={3} />);
+    const state = () => view.getByTestId('still').textContent;
+    await act(async () => {
+      await Promise.resolve();
+    });
+    expect(state()).toBe('true true');
+    expect(calls[0]).toEqual(['drawImage', { width: 360, height: 360, still: 3 }, 0, 0, 360, 360, 0, 0, 360, 360]);
+
+    // Moving: the source is loading. However long that takes, the still stays until a frame is drawn.
+    video.setAttribute('src', 'http://127.0.0.1:8000/liquid.mp4');
+    view.rerender(<Probe resting={false} video={video} canvas={canvas} still={3} />);
+    act(() => {
+      vi.advanceTimersByTime(HANDOVER_LIMIT_MS * 10);
+    });
+    expect(state()).toBe('false true');
+    Object.defineProperty(video, 'readyState', { value: 2 });
+    act(() => {
+      video.dispatchEvent(new Event('loadeddata'));
+      vi.advanceTimersByTime(HANDOVER_LIMIT_MS / 2);
+    });
+    expect(state()).toBe('false true');
+    act(() => present());
+    expect(state()).toBe('false false');
+  });
+
+  it('a liquid that moves from the start shows the still under its loading video', async () => {
+    const { video, canvas, present } = fixtures({ readyState: 0 });
+    video.setAttribute('src', 'http://127.0.0.1:8000/liquid.mp4');
+    const view = render(<Probe resting={false} video={video} canvas={canvas} still={0} />);
+    const state = () => view.getByTestId('still').textContent;
+    await act(async () => {
+      await Promise.resolve();
+    });
+    expect(state()).toBe('false true');
+    Object.defineProperty(video, 'readyState', { value: 4 });
+    act(() => present());
     expect(state()).toBe('false false');
   });
 });

@@ -9,13 +9,24 @@ export interface LiquidInputs {
   speedFactor?: number;
   /** Wakes the liquid on a timetable of its own, from the start for the gauge's life. */
   schedule?: LiquidSchedule;
+  /** The video's source, loaded only while the liquid moves (see `PlaybackOptions.videoUrl`). */
+  videoUrl?: string;
+  /** Where the video starts when first loaded: the frame of the still shown before it. */
+  startPosition?: number;
 }
 
 /**
  * Owns one gauge's playback for the gauge's life: created once, torn down at unmount. `resting`:
  * the liquid stands still on its frame.
  */
-export function useLiquidPlayback({ critical, ambient, speedFactor = 1, schedule }: LiquidInputs): {
+export function useLiquidPlayback({
+  critical,
+  ambient,
+  speedFactor = 1,
+  schedule,
+  videoUrl,
+  startPosition,
+}: LiquidInputs): {
   playback: LiquidPlayback;
   resting: boolean;
 } {
@@ -26,6 +37,8 @@ export function useLiquidPlayback({ critical, ambient, speedFactor = 1, schedule
     ambient,
     speedFactor,
     onRestChange: setResting,
+    videoUrl,
+    startPosition,
   }));
 
   useEffect(() => {

@@ -356,3 +356,36 @@ TEST(GeneratedFiles, FontsAreWoff2) {
 }
 
 }  // namespace
+
+// The pages show still N before an orb's video was ever loaded and then start the video on
+// frame N * 480 / count (24 fps): each still must be that frame's centred square.
+TEST(GeneratedFiles, LiquidStillsAreTheOrbRenditionsFramesAtEvenSteps) {
+  constexpr int kCount = QUENBRY_LIQUID_STILL_COUNT;
+  constexpr int kFramesPerStill = 480 / kCount;
+  auto mean_difference = [](const std::string& a, const std::string& b) {
+    double sum = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      sum += std::abs(int(std::uint8_t(a[i])) - int(std::uint8_t(b[i])));
+    return sum / double(a.size());
+  };
+  auto rendition_frame = [](int frame) {
+    return run_tool({FFMPEG_PATH, "-nostdin", "-v", "error", "-i", QUENBRY_ORB_VIDEO, "-vf",
+                     "select=eq(n\\," + std::to_string(frame) + "),crop=ih:ih,format=rgba",
+                     "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgba", "-"});
+  };
+  for (int index = 0; index < kCount; ++index) {
+    const fs::path still = kOut / ("liquid-still-" + std::to_string(index) + ".png");
+    auto header = png_header(read_file(still));
+    ASSERT_TRUE(header) << still;
+    EXPECT_EQ(header->width, 360u);
+    EXPECT_EQ(header->height, 360u);
+    ToolRun picture = decode_rgba(still);
+    ToolRun frame = rendition_frame(index * kFramesPerStill);
+    ToolRun next = rendition_frame(index * kFramesPerStill + 1);
+    ASSERT_TRUE(picture.ok && frame.ok && next.ok) << picture.err << frame.err << next.err;
+    ASSERT_EQ(picture.out.size(), frame.out.size());
+    const double same = mean_difference(picture.out, frame.out);
+    EXPECT_LT(same, 1.0) << still;
+    EXPECT_LT(same, mean_difference(picture.out, next.out)) << still << " is nearer another frame";
+  }
+}

@@ -153,6 +153,12 @@ void generate(const fs::path& dist, const fs::path& resources, const fs::path& o
   }
   for (const char* name : {"liquid-loop.mp4", "liquid-poster.png", "icons.svg", "favicon.svg"})
     add(std::string("/") + name, resources / name);
+  // The liquid's still frames: as many as the resources build made, numbered from 0.
+  for (int index = 0;; ++index) {
+    std::string name = "liquid-still-" + std::to_string(index) + ".png";
+    if (!fs::exists(resources / name)) break;
+    add("/" + name, resources / name);
+  }
 
   for (auto& e : entries) store(e);
 

@@ -38,7 +38,9 @@ TEST(AssetTable, HoldsThePagesFontsAndMediaUnderTheirPaths) {
                                           "/fonts/inter-600.woff2", "/fonts/inter-700.woff2",
                                           "/fonts/inter-800.woff2",
                                           "/liquid-loop.mp4", "/liquid-poster.png", "/icons.svg",
-                                          "/favicon.svg"}));
+                                          "/favicon.svg", "/liquid-still-0.png", "/liquid-still-1.png",
+                                          "/liquid-still-2.png", "/liquid-still-3.png", "/liquid-still-4.png",
+                                          "/liquid-still-5.png", "/liquid-still-6.png", "/liquid-still-7.png"}));
   std::set<std::string> bases;
   const std::regex name(R"(/assets/(index|widget|shared|window)-[A-Za-z0-9_-]{8}\.(js|css))");
   for (const auto& path : generated) {
