@@ -17,7 +17,7 @@ import { openSnapshotBackend } from '../../tests/e2e/lib/backend.mjs';
 import { startDesktop } from '../../tests/e2e/lib/desktop.mjs';
 import { Scope } from '../../tests/e2e/lib/scope.mjs';
 import { serveSite } from '../lib/site.mjs';
-import { restingSnapshot } from '../lib/snapshots.mjs';
+import { criticalSnapshot, restingSnapshot } from '../lib/snapshots.mjs';
 import { pageFor } from './pages.mjs';
 
 const HERE = dirname(fileURLToPath(import.meta.url));
@@ -68,7 +68,7 @@ try {
     scope.defer('stop the site', site.close);
     sites.set(build, site.origin);
   }
-  const backend = await openSnapshotBackend({ snapshot: restingSnapshot(), allowedOrigins: [...sites.values()] });
+  const backend = await openSnapshotBackend({ snapshot: options.moving ? criticalSnapshot() : restingSnapshot(), allowedOrigins: [...sites.values()] });
   scope.defer('stop the backend', backend.stop);
   for (const build of builds) {
     for (const [index, css] of options.css.entries()) {

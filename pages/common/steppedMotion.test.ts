@@ -2,17 +2,18 @@ import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { easeInOut, keyframesCss, levelSwitches, steppedScale, stepsForTravel, switchWindow } from './steppedMotion';
 
-// Both pages draw the sphere 160 device pixels wide (the widget's 160 px; the dashboard's 200 px
-// at zoom 0.8), up to 1.02 times that while hovered.
+// Both pages draw the sphere 160 CSS pixels wide (the widget's 160 px; the dashboard's 200 px
+// at zoom 0.8), up to 1.02 times that while hovered; twice as many device pixels on a 2x screen.
 const SPHERE_RADIUS_PX = 80 * 1.02;
+const HIGH_DENSITY = 2;
 const ORB_MOTIONS = [
   { name: 'orb-breathe', from: 1, to: 1.04 },
   { name: 'orb-heartbeat', from: 1, to: 1.08 },
 ];
 
-function keyframesIn(file: string, name: string): string | undefined {
+function keyframesIn(file: string, name: string, indent = ''): string | undefined {
   const text = readFileSync(resolve(__dirname, file), 'utf8');
-  return text.match(new RegExp(`@keyframes ${name} \\{\\n(?:  .*\\n)*\\}`))?.[0];
+  return text.match(new RegExp(`^${indent}@keyframes ${name} \\{\\n(?:${indent}  .*\\n)*${indent}\\}`, 'm'))?.[0];
 }
 
 describe('stepped ease-in-out', () => {
@@ -55,8 +56,10 @@ describe('stepped ease-in-out', () => {
     }
   });
 
-  it.each(ORB_MOTIONS)('is what orb-gauge.css writes for $name', ({ name, from, to }) => {
-    const expected = keyframesCss(name, steppedScale(from, to, stepsForTravel(SPHERE_RADIUS_PX * (to - from))));
-    expect(keyframesIn('orb-gauge.css', name)).toBe(expected);
+  it.each(ORB_MOTIONS)('is what orb-gauge.css writes for $name, on ordinary and 2x screens', ({ name, from, to }) => {
+    const written = (density: number, indent: string) =>
+      keyframesCss(name, steppedScale(from, to, stepsForTravel(density * SPHERE_RADIUS_PX * (to - from))), indent);
+    expect(keyframesIn('orb-gauge.css', name)).toBe(written(1, ''));
+    expect(keyframesIn('orb-gauge.css', name, '  ')).toBe(written(HIGH_DENSITY, '  '));
   });
 });

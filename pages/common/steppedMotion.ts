@@ -70,8 +70,8 @@ export function steppedScale(from: number, to: number, steps: number): Keyframe[
   ];
 }
 
-/** The `@keyframes` rule as the style sheets write it. */
-export function keyframesCss(name: string, frames: Keyframe[]): string {
-  const lines = frames.map((frame) => `  ${formatOffset(frame.offset / 100)} { ${frame.declarations} }`);
-  return [`@keyframes ${name} {`, ...lines, '}'].join('\n');
+/** The `@keyframes` rule as the style sheets write it (`indent` inside a media query). */
+export function keyframesCss(name: string, frames: Keyframe[], indent = ''): string {
+  const lines = frames.map((frame) => `${indent}  ${formatOffset(frame.offset / 100)} { ${frame.declarations} }`);
+  return [`${indent}@keyframes ${name} {`, ...lines, `${indent}}`].join('\n');
 }
