@@ -9,8 +9,6 @@
 // answer (the way a media element drops a connection), half ask for it to be
 // closed. Then streams are opened and closed. At the end the server must hold
 // no more descriptors than after its first answer.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -22,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "support/http_client.h"
 #include "support/server_process.h"
 #include "support/temp_dir.h"
 
@@ -36,19 +35,6 @@ std::size_t descriptors_of(pid_t pid) {
        !error && it != end; it.increment(error))
     ++count;
   return count;
-}
-
-int connect_to(std::uint16_t port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
 }
 
 // Reads one answer: its head, then as many body bytes as Content-Length says
@@ -78,7 +64,7 @@ bool read_answer(int fd, std::size_t body_limit) {
 }
 
 bool cycle(std::uint16_t port, const std::string& request, std::size_t body_limit) {
-  const int fd = connect_to(port);
+  const int fd = sorvane::testing::connect_loopback(port);
   if (fd < 0) return false;
   ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
   const bool ok = read_answer(fd, body_limit);

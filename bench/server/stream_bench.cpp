@@ -7,8 +7,6 @@
 // With --warmup, the figures of the stream phase (CPU, RSS, descriptors) are
 // taken from W seconds in, after caches and buffers have settled: what a soak
 // (bench/server/soak.sh) compares.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/http_client.h"
 #include "support/server_process.h"
 #include "support/temp_dir.h"
 
@@ -62,12 +61,8 @@ std::string snapshot_text(int sequence) {
 }
 
 int connect_stream(std::uint16_t port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+  const int fd = sorvane::testing::connect_loopback(port);
+  if (fd < 0) {
     std::perror("connect");
     std::exit(1);
   }

@@ -32,13 +32,18 @@ export function unavailableCaption(provider: ProviderKey, record: ProviderUsage 
   return reason ? `${state} · ${reason.toUpperCase()}` : state;
 }
 
-/** "35 min", "1 h 20 min", "2 d 3 h": a span in whole minutes, never less than one. */
+/**
+ * "42 min", "1 h 5 min", "47 h 59 min", "3 d 4 h": a span in whole minutes, rounded up so that it
+ * never promises less time than is left; under a minute reads "1 min". Days only from 48 hours,
+ * where the hour form stops being easy to read.
+ */
 export function formatSpan(ms: number): string {
-  const minutes = Math.max(1, Math.round(ms / MINUTE));
+  const minutes = Math.max(1, Math.ceil(ms / MINUTE));
+  if (minutes < 60) return `${minutes} min`;
   const hours = Math.floor(minutes / 60);
-  if (hours >= 24) return hours % 24 ? `${Math.floor(hours / 24)} d ${hours % 24} h` : `${Math.floor(hours / 24)} d`;
-  if (hours > 0) return minutes % 60 ? `${hours} h ${minutes % 60} min` : `${hours} h`;
-  return `${minutes} min`;
+  if (hours < 48) return minutes % 60 ? `${hours} h ${minutes % 60} min` : `${hours} h`;
+  const days = Math.floor(hours / 24);
+  return hours % 24 ? `${days} d ${hours % 24} h` : `${days} d`;
 }
 
 /** "STALE · 12 MIN" while the service marks the figures stale; empty otherwise. */

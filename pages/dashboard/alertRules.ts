@@ -1,8 +1,9 @@
 // When to tell the user about a quota: low, resetting soon while low, and back after running out.
 // Pure: the caller keeps the memory (in local storage) so a restart never repeats an announcement.
+import { formatSpan } from '../common/figureTexts';
 import type { UsageSnapshot } from '../common/snapshot';
 import type { SliderSetting } from './preferences';
-import { formatDuration, isLiveProvider, PROVIDER_NAMES, QUOTAS, readQuota, wholePercent, type QuotaSpec } from './quotas';
+import { isLiveProvider, PROVIDER_NAMES, QUOTAS, readQuota, wholePercent, type QuotaSpec } from './quotas';
 
 export type AlertKind = 'low' | 'resetSoon' | 'back';
 
@@ -44,7 +45,7 @@ export function sliderNumber(value: SliderSetting, fallback: number): number {
 }
 
 function quotaTitle(spec: QuotaSpec, remaining: number, resetsAtMs: number | null, now: number): string {
-  const reset = resetsAtMs !== null && resetsAtMs > now ? `, resets in ${formatDuration(resetsAtMs - now)}` : '';
+  const reset = resetsAtMs !== null && resetsAtMs > now ? `, resets in ${formatSpan(resetsAtMs - now)}` : '';
   return `${PROVIDER_NAMES[spec.provider]} · ${spec.name}: ${wholePercent(remaining)} % left${reset}`;
 }
 

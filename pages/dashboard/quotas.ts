@@ -57,12 +57,3 @@ export function isLiveProvider(snapshot: UsageSnapshot, provider: ProviderKey): 
 /** Whole percent for texts, halves rounding up, as the orbs' captions do. */
 export const wholePercent = (value: number): number => Math.floor(value + 0.5);
 
-/** "42 min", "1 h 5 min", "3 d 4 h"; under a minute reads "1 min". */
-export function formatDuration(ms: number): string {
-  const minutes = Math.max(1, Math.ceil(ms / 60_000));
-  if (minutes < 60) return `${minutes} min`;
-  const hours = Math.floor(minutes / 60);
-  if (hours < 48) return minutes % 60 ? `${hours} h ${minutes % 60} min` : `${hours} h`;
-  const days = Math.floor(hours / 24);
-  return hours % 24 ? `${days} d ${hours % 24} h` : `${days} d`;
-}

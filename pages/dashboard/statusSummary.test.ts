@@ -1,5 +1,4 @@
 import type { UsageSnapshot } from '../common/snapshot';
-import { formatDuration } from './quotas';
 import { statusSummary } from './statusSummary';
 
 const NOW = Date.parse('2026-12-16T10:00:00Z');
@@ -97,20 +96,5 @@ describe('statusSummary lines', () => {
       'Codex: waiting for figures',
       'Antigravity: waiting for figures',
     ]);
-  });
-});
-
-describe('formatDuration', () => {
-  it.each([
-    [10_000, '1 min'],
-    [42 * 60_000, '42 min'],
-    [41 * 60_000 + 1, '42 min'],
-    [60 * 60_000, '1 h'],
-    [65 * 60_000, '1 h 5 min'],
-    [47 * 3_600_000 + 59 * 60_000, '47 h 59 min'],
-    [48 * 3_600_000, '2 d'],
-    [76 * 3_600_000, '3 d 4 h'],
-  ])('%i ms reads %s', (ms, text) => {
-    expect(formatDuration(ms)).toBe(text);
   });
 });

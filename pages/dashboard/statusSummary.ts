@@ -1,8 +1,8 @@
 // What the status icon shows: a colour for the lowest remaining share and one line per provider.
-import { paceLines } from '../common/figureTexts';
+import { formatSpan, paceLines } from '../common/figureTexts';
 import { PROVIDER_KEYS, type ProviderKey } from '../common/providers';
 import type { ProviderUsage, UsageSnapshot } from '../common/snapshot';
-import { formatDuration, PROVIDER_NAMES, QUOTAS, readQuota, wholePercent } from './quotas';
+import { PROVIDER_NAMES, QUOTAS, readQuota, wholePercent } from './quotas';
 
 /** Named after the icon variants the shell holds; the bounds are those of the orbs' states. */
 export type StatusLevel = 'neutral' | 'good' | 'low' | 'exhausted';
@@ -48,7 +48,7 @@ function providerLine(snapshot: UsageSnapshot, provider: ProviderKey, now: numbe
   if (readings.length === 0) return { line: `${name}: no data` };
   const lowest = Math.min(...readings.map((r) => r.remaining));
   const upcoming = readings.map((r) => r.resetsAtMs).filter((ms): ms is number => ms !== null && ms > now);
-  const reset = upcoming.length > 0 ? ` · resets in ${formatDuration(Math.min(...upcoming) - now)}` : '';
+  const reset = upcoming.length > 0 ? ` · resets in ${formatSpan(Math.min(...upcoming) - now)}` : '';
   const marks = [record.stale === true ? ' · stale' : '', record.demo === true ? ' · demo' : ''].join('');
   return { line: `${name}: ${wholePercent(lowest)} % left${reset}${marks}`, lowest };
 }

@@ -2,7 +2,6 @@
 // twice, kept-alive connections, clients that never finish their request head,
 // more connections than descriptors, large snapshots.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,18 +23,14 @@ json demo_config() { return {{"keepalive_seconds", 30}, {"sources", {{{"type", "
 // A raw loopback connection, closed with its owner.
 class RawConnection {
  public:
-  explicit RawConnection(std::uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  }
+  explicit RawConnection(std::uint16_t port) : fd_(connect_loopback(port)) {}
   RawConnection(const RawConnection&) = delete;
   RawConnection& operator=(const RawConnection&) = delete;
-  ~RawConnection() { ::close(fd_); }
+  ~RawConnection() {
+    if (fd_ >= 0) ::close(fd_);
+  }
 
-  bool connected() const { return connected_; }
+  bool connected() const { return fd_ >= 0; }
   void send(const std::string& text) { ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL); }
   // Everything until the peer closes; nullopt when it is still open at the deadline.
   std::optional<std::string> read_to_close(std::chrono::milliseconds timeout) {
@@ -54,7 +49,6 @@ class RawConnection {
 
  private:
   int fd_;
-  bool connected_ = false;
 };
 
 TEST(Requests, NamingHostOrOriginTwiceIsRefused) {

@@ -604,80 +604,79 @@ struct FakeLauncher {
 
 int exit_status(int code) { return code << 8; }
 
-TEST(BackendSupervisor, RestartsAnEndedBackendWithGrowingPauses) {
-  auto events = std::make_shared<FakeChildEvents>();
+// A supervisor of "/bin/server /etc/config" on fake child events and a fake launcher.
+struct FakeSupervision {
+  std::shared_ptr<FakeChildEvents> events = std::make_shared<FakeChildEvents>();
   FakeLauncher launcher;
   std::ostringstream out, err;
-  BackendSupervisor supervisor(LaunchPlan{"/bin/server", "/etc/config"}, events, out, err,
-                               launcher.bind());
-  supervisor.start();
-  EXPECT_EQ(supervisor.child(), 100);
+  BackendSupervisor supervisor{LaunchPlan{"/bin/server", "/etc/config"}, events, out, err,
+                               launcher.bind()};
+};
+
+TEST(BackendSupervisor, RestartsAnEndedBackendWithGrowingPauses) {
+  FakeSupervision run;
+  run.supervisor.start();
+  EXPECT_EQ(run.supervisor.child(), 100);
 
   // Ends at once: said so with its status, then started again a second later.
-  events->clock += 300ms;
-  events->child_exits(100, exit_status(2));
-  EXPECT_EQ(supervisor.child(), std::nullopt);
-  EXPECT_EQ(err.str(), "Sorvane backend (pid 100) exited at once with exit status 2; restarting it in 1 s\n");
-  EXPECT_EQ(events->fire_timer(), 1s);
-  EXPECT_EQ(supervisor.child(), 101);
+  run.events->clock += 300ms;
+  run.events->child_exits(100, exit_status(2));
+  EXPECT_EQ(run.supervisor.child(), std::nullopt);
+  EXPECT_EQ(run.err.str(),
+            "Sorvane backend (pid 100) exited at once with exit status 2; restarting it in 1 s\n");
+  EXPECT_EQ(run.events->fire_timer(), 1s);
+  EXPECT_EQ(run.supervisor.child(), 101);
 
   // Each further end in a row waits twice as long, up to a minute.
   std::vector<std::chrono::milliseconds> pauses;
   for (pid_t pid = 101; pid < 108; ++pid) {
-    events->clock += 5s;
-    events->child_exits(pid, SIGSEGV);
-    pauses.push_back(events->fire_timer());
+    run.events->clock += 5s;
+    run.events->child_exits(pid, SIGSEGV);
+    pauses.push_back(run.events->fire_timer());
   }
   EXPECT_EQ(pauses, (std::vector<std::chrono::milliseconds>{2s, 4s, 8s, 16s, 32s, 60s, 60s}));
-  EXPECT_NE(err.str().find("Sorvane backend (pid 101) exited with signal 11"), std::string::npos);
+  EXPECT_NE(run.err.str().find("Sorvane backend (pid 101) exited with signal 11"),
+            std::string::npos);
 
   // A backend that ran steadily for a while starts the pauses over.
-  events->clock += 10min;
-  events->child_exits(108, exit_status(0));
-  EXPECT_EQ(events->fire_timer(), 1s);
-  EXPECT_EQ(launcher.launched.size(), 10u);
-  EXPECT_EQ(launcher.launched.front(), "/bin/server /etc/config");
-  EXPECT_NE(out.str().find("Started Sorvane backend (pid 109)\n"), std::string::npos);
+  run.events->clock += 10min;
+  run.events->child_exits(108, exit_status(0));
+  EXPECT_EQ(run.events->fire_timer(), 1s);
+  EXPECT_EQ(run.launcher.launched.size(), 10u);
+  EXPECT_EQ(run.launcher.launched.front(), "/bin/server /etc/config");
+  EXPECT_NE(run.out.str().find("Started Sorvane backend (pid 109)\n"), std::string::npos);
 }
 
 TEST(BackendSupervisor, RetriesARefusedRestart) {
-  auto events = std::make_shared<FakeChildEvents>();
-  FakeLauncher launcher;
-  std::ostringstream out, err;
-  BackendSupervisor supervisor(LaunchPlan{"/bin/server", "/etc/config"}, events, out, err,
-                               launcher.bind());
-  supervisor.start();
-  events->clock += 2s;
-  events->child_exits(100, exit_status(1));
-  launcher.refuse = true;
-  EXPECT_EQ(events->fire_timer(), 1s);
-  EXPECT_NE(err.str().find("Failed to start Sorvane backend: No such file or directory\n"
-                           "Sorvane backend did not start; restarting it in 2 s\n"),
+  FakeSupervision run;
+  run.supervisor.start();
+  run.events->clock += 2s;
+  run.events->child_exits(100, exit_status(1));
+  run.launcher.refuse = true;
+  EXPECT_EQ(run.events->fire_timer(), 1s);
+  EXPECT_NE(run.err.str().find("Failed to start Sorvane backend: No such file or directory\n"
+                               "Sorvane backend did not start; restarting it in 2 s\n"),
             std::string::npos);
-  launcher.refuse = false;
-  EXPECT_EQ(events->fire_timer(), 2s);
-  EXPECT_EQ(supervisor.child(), 101);
+  run.launcher.refuse = false;
+  EXPECT_EQ(run.events->fire_timer(), 2s);
+  EXPECT_EQ(run.supervisor.child(), 101);
 }
 
 TEST(BackendSupervisor, NeverRestartsAfterStop) {
   for (const bool stop_while_waiting : {false, true}) {
     SCOPED_TRACE(stop_while_waiting ? "stopped during the pause" : "stopped while running");
-    auto events = std::make_shared<FakeChildEvents>();
-    FakeLauncher launcher;
-    std::ostringstream out, err;
-    BackendSupervisor supervisor(LaunchPlan{"/bin/server", "/etc/config"}, events, out, err,
-                                 launcher.bind());
-    supervisor.start();
+    FakeSupervision run;
+    run.supervisor.start();
     if (stop_while_waiting) {
-      events->child_exits(100, exit_status(1));
-      supervisor.stop();
+      run.events->child_exits(100, exit_status(1));
+      run.supervisor.stop();
     } else {
-      supervisor.stop();
-      events->child_exits(100, SIGKILL);
+      run.supervisor.stop();
+      run.events->child_exits(100, SIGKILL);
     }
-    EXPECT_TRUE(events->timers.empty());
-    EXPECT_EQ(launcher.launched.size(), 1u);
-    EXPECT_EQ(supervisor.child(), std::nullopt);
+    EXPECT_TRUE(run.events->timers.empty());
+    EXPECT_EQ(run.launcher.launched.size(), 1u);
+    EXPECT_EQ(run.supervisor.child(), std::nullopt);
   }
 }
 

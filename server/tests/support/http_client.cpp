@@ -14,18 +14,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int connect_loopback(std::uint16_t port, std::optional<int> receive_buffer_bytes) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (receive_buffer_bytes)
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &*receive_buffer_bytes, sizeof(int));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    throw std::runtime_error("cannot connect to port " + std::to_string(port));
-  }
+int connect_or_throw(std::uint16_t port, std::optional<int> receive_buffer_bytes = std::nullopt) {
+  const int fd = connect_loopback(port, receive_buffer_bytes);
+  if (fd < 0) throw std::runtime_error("cannot connect to port " + std::to_string(port));
   return fd;
 }
 
@@ -110,9 +101,25 @@ bool decode_chunked(std::string& raw, std::string& out) {
 
 }  // namespace
 
+int connect_loopback(std::uint16_t port, std::optional<int> receive_buffer_bytes) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (receive_buffer_bytes)
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &*receive_buffer_bytes, sizeof(int));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 HttpResponse http_request(std::uint16_t port, const std::string& method, const std::string& path,
                           const Headers& headers, std::chrono::milliseconds timeout) {
-  const int fd = connect_loopback(port, std::nullopt);
+  const int fd = connect_or_throw(port);
   const auto deadline = Clock::now() + timeout;
   std::string raw;
   try {
@@ -136,7 +143,7 @@ HttpResponse http_request(std::uint16_t port, const std::string& method, const s
 
 EventStream::EventStream(std::uint16_t port, const Headers& headers,
                          std::optional<int> receive_buffer_bytes, bool read_head)
-    : fd_(connect_loopback(port, receive_buffer_bytes)) {
+    : fd_(connect_or_throw(port, receive_buffer_bytes)) {
   send_all(fd_, request_text(port, "GET", "/api/stream", headers, false));
   if (!read_head) return;
   const auto deadline = Clock::now() + std::chrono::seconds(5);

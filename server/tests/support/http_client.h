@@ -24,6 +24,9 @@ struct HttpResponse {
   }
 };
 
+// A TCP connection to 127.0.0.1:port (close-on-exec), or -1 when nothing accepts it.
+int connect_loopback(std::uint16_t port, std::optional<int> receive_buffer_bytes = std::nullopt);
+
 // Host defaults to 127.0.0.1:port unless `headers` names one.
 HttpResponse http_request(std::uint16_t port, const std::string& method, const std::string& path,
                           const Headers& headers = {},
