@@ -70,8 +70,17 @@ export function steppedScale(from: number, to: number, steps: number): Keyframe[
   ];
 }
 
-/** The `@keyframes` rule as the style sheets write it (`indent` inside a media query). */
+/**
+ * The `@keyframes` rule as the style sheets write it (`indent` inside a media query): keyframes
+ * that hold the same look share one rule, which keeps a long cycle of few levels small.
+ */
 export function keyframesCss(name: string, frames: Keyframe[], indent = ''): string {
-  const lines = frames.map((frame) => `${indent}  ${formatOffset(frame.offset / 100)} { ${frame.declarations} }`);
+  const offsets = new Map<string, string[]>();
+  for (const frame of frames) {
+    const list = offsets.get(frame.declarations) ?? [];
+    list.push(formatOffset(frame.offset / 100));
+    offsets.set(frame.declarations, list);
+  }
+  const lines = [...offsets].map(([declarations, at]) => `${indent}  ${at.join(', ')} { ${declarations} }`);
   return [`${indent}@keyframes ${name} {`, ...lines, `${indent}}`].join('\n');
 }
