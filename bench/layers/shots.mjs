@@ -1,6 +1,8 @@
 // Screenshots of one page, as built or with style rules injected, for before/after comparisons:
 // every shot is compared with the first (`compare -metric AE -fuzz 2%`, pixels that differ).
-// Animations are held still so that shots taken at different moments show the same step.
+// Animations are held still so that shots taken at different moments show the same step;
+// `--at S` holds each one instead at S seconds from its start (a phase of a motion), e.g. to
+// compare a stepped motion with its continuous curve injected by `--css`.
 // Not timed, so no measurement lock; run inside a private network namespace (port 8000):
 //
 //   unshare -n sh -c 'ip link set lo up && node bench/layers/shots.mjs --page dashboard \
@@ -15,7 +17,7 @@ import { openSnapshotBackend } from '../../tests/e2e/lib/backend.mjs';
 import { startDesktop } from '../../tests/e2e/lib/desktop.mjs';
 import { Scope } from '../../tests/e2e/lib/scope.mjs';
 import { serveSite } from '../lib/site.mjs';
-import { restingSnapshot } from '../lib/snapshots.mjs';
+import { criticalSnapshot, restingSnapshot } from '../lib/snapshots.mjs';
 import { pageFor } from './pages.mjs';
 
 const HERE = dirname(fileURLToPath(import.meta.url));
@@ -25,6 +27,7 @@ const { values: options } = parseArgs({
     css: { type: 'string', multiple: true, default: [''] },
     builds: { type: 'string' },
     moving: { type: 'boolean', default: false },
+    at: { type: 'string' },
     orb: { type: 'string', default: 'claude' },
     // A widget's liquid is held only once its opening boost is over: 50 s or more.
     wait: { type: 'string', default: '15' },
@@ -36,7 +39,9 @@ const { values: options } = parseArgs({
   },
 });
 
-const HOLD_STILL = '*{animation:none!important;transition:none!important}';
+const HOLD_STILL = options.at === undefined
+  ? '*{animation:none!important;transition:none!important}'
+  : `*{transition:none!important;animation-play-state:paused!important;animation-delay:-${Number(options.at)}s!important}`;
 
 function shoot(display, url, page, css, file) {
   const args = [join(HERE, 'frame_cost.py'), url, '--size', page.size, '--wait', options.wait, '--seconds', '1',
@@ -68,7 +73,7 @@ try {
     scope.defer('stop the site', site.close);
     sites.set(build, site.origin);
   }
-  const backend = await openSnapshotBackend({ snapshot: restingSnapshot(), allowedOrigins: [...sites.values()] });
+  const backend = await openSnapshotBackend({ snapshot: options.moving ? criticalSnapshot() : restingSnapshot(), allowedOrigins: [...sites.values()] });
   scope.defer('stop the backend', backend.stop);
   for (const build of builds) {
     for (const [index, css] of options.css.entries()) {

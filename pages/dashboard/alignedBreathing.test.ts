@@ -1,4 +1,4 @@
-import { alignBreathing, type BreathingAnimation } from './alignedBreathing';
+import { alignBreathing, ON_THE_BREATHING_CLOCK, type BreathingAnimation } from './alignedBreathing';
 
 describe('alignBreathing', () => {
   it('starts running breathings at the origin and leaves everything else as it was', () => {
@@ -15,5 +15,12 @@ describe('alignBreathing', () => {
     ];
     alignBreathing(cases.map(([animation]) => animation));
     expect(cases.map(([animation]) => animation.startTime)).toEqual(cases.map(([, expected]) => expected));
+  });
+
+  it('puts the header emblem on the same origin when asked to', () => {
+    const emblem: BreathingAnimation = { animationName: 'fluid-pixel-pulse', playState: 'running', startTime: 40 };
+    const paused: BreathingAnimation = { animationName: 'fluid-pixel-pulse', playState: 'paused', startTime: null };
+    alignBreathing([emblem, paused], ON_THE_BREATHING_CLOCK);
+    expect([emblem.startTime, paused.startTime]).toEqual([0, null]);
   });
 });

@@ -1,10 +1,13 @@
 // The orbs breathe on one clock. A stepped animation asks for a frame of the whole page at each
 // of its steps; orbs whose breathing started at different moments (figures that arrived apart,
-// an orb back from the heartbeat) step at different moments and ask for a frame each.
+// an orb back from the heartbeat) step at different moments and ask for a frame each. The header
+// emblem's steps are placed on the breathing's (emblemSteps.ts), which holds only while both
+// start at the same origin.
 import { type RefObject } from 'preact';
 import { useEffect } from 'preact/hooks';
 
 const BREATHING = new Set(['orb-breathe', 'orb-heartbeat']);
+export const ON_THE_BREATHING_CLOCK = new Set([...BREATHING, 'fluid-pixel-pulse']);
 
 /** The part of a CSS animation that aligning it reads and writes. */
 export interface BreathingAnimation {
@@ -14,22 +17,26 @@ export interface BreathingAnimation {
 }
 
 /**
- * Starts every running breathing at the timeline's origin, so that equal breathings step
- * together. Paused ones are left alone: giving them a start time would set them running.
+ * Starts every running breathing (or other animation named in `names`) at the timeline's
+ * origin, so that equal breathings step together. Paused ones are left alone: giving them a
+ * start time would set them running.
  */
-export function alignBreathing(animations: Iterable<BreathingAnimation>): void {
+export function alignBreathing(animations: Iterable<BreathingAnimation>, names: ReadonlySet<string> = BREATHING): void {
   for (const animation of animations) {
-    if (!animation.animationName || !BREATHING.has(animation.animationName)) continue;
+    if (!animation.animationName || !names.has(animation.animationName)) continue;
     if (animation.playState !== 'running' || animation.startTime === 0) continue;
     animation.startTime = 0;
   }
 }
 
-/** Aligns the breathing under `root` after each render (a state class may have restarted one). */
+/**
+ * Aligns the breathing under `root`, and the header emblem, after each render (a state class
+ * may have restarted one; a pause beneath the settings panel shifted both).
+ */
 export function useAlignedBreathing(root: RefObject<HTMLElement>): void {
   useEffect(() => {
-    const element = root.current;
-    if (!element || typeof element.getAnimations !== 'function') return;
-    alignBreathing(element.getAnimations({ subtree: true }) as BreathingAnimation[]);
+    const document = root.current?.ownerDocument;
+    if (!document || typeof document.getAnimations !== 'function') return;
+    alignBreathing(document.getAnimations() as BreathingAnimation[], ON_THE_BREATHING_CLOCK);
   });
 }
