@@ -23,7 +23,7 @@ import { openSnapshotBackend } from '../../tests/e2e/lib/backend.mjs';
 import { startDesktop } from '../../tests/e2e/lib/desktop.mjs';
 import { Scope } from '../../tests/e2e/lib/scope.mjs';
 import { withMeasureLock } from '../lib/lock.mjs';
-import { serveSite } from '../lib/site.mjs';
+import { parseBuilds, serveBuilds } from '../lib/site.mjs';
 import { criticalSnapshot, restingSnapshot } from '../lib/snapshots.mjs';
 import { median } from '../lib/stats.mjs';
 import { pageFor } from './pages.mjs';
@@ -81,9 +81,7 @@ const page = pageFor(options.page, options.orb);
 const styles = options.css
   ? options.css.map((css, index) => ({ name: `css ${index}: ${css.slice(0, 60)}`, css }))
   : SETS[options.set]();
-const builds = options.builds
-  ? options.builds.split(',').map((entry) => { const [name, dir] = entry.split('='); return { name, dir }; })
-  : [{ name: '', dir: undefined }];
+const builds = parseBuilds(options.builds, '');
 const variants = builds.flatMap((build) => styles.map((style) => ({
   ...style, build, name: build.name ? `${build.name}: ${style.name}` : style.name,
 })));
@@ -92,12 +90,7 @@ const scope = new Scope();
 const samples = variants.map(() => []);
 try {
   const desktop = await startDesktop(scope);
-  const sites = new Map();
-  for (const build of builds) {
-    const site = await serveSite(build.dir);
-    scope.defer('stop the site', site.close);
-    sites.set(build, site.origin);
-  }
+  const sites = await serveBuilds(builds, scope);
   const backend = await openSnapshotBackend({ snapshot: options.moving ? criticalSnapshot() : restingSnapshot(), allowedOrigins: [...sites.values()] });
   scope.defer('stop the backend', backend.stop);
   for (let round = 0; round < Number(options.rounds); round++) {

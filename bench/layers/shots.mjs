@@ -16,7 +16,7 @@ import { parseArgs } from 'node:util';
 import { openSnapshotBackend } from '../../tests/e2e/lib/backend.mjs';
 import { startDesktop } from '../../tests/e2e/lib/desktop.mjs';
 import { Scope } from '../../tests/e2e/lib/scope.mjs';
-import { serveSite } from '../lib/site.mjs';
+import { parseBuilds, serveBuilds } from '../lib/site.mjs';
 import { criticalSnapshot, restingSnapshot } from '../lib/snapshots.mjs';
 import { pageFor } from './pages.mjs';
 
@@ -60,19 +60,12 @@ function differingPixels(a, b) {
 }
 
 const page = pageFor(options.page, options.orb);
-const builds = options.builds
-  ? options.builds.split(',').map((entry) => { const [name, dir] = entry.split('='); return { name, dir }; })
-  : [{ name: 'built', dir: undefined }];
+const builds = parseBuilds(options.builds, 'built');
 mkdirSync(options.out, { recursive: true });
 const scope = new Scope();
 const shots = [];
 try {
-  const sites = new Map();
-  for (const build of builds) {
-    const site = await serveSite(build.dir);
-    scope.defer('stop the site', site.close);
-    sites.set(build, site.origin);
-  }
+  const sites = await serveBuilds(builds, scope);
   const backend = await openSnapshotBackend({ snapshot: options.moving ? criticalSnapshot() : restingSnapshot(), allowedOrigins: [...sites.values()] });
   scope.defer('stop the backend', backend.stop);
   for (const build of builds) {

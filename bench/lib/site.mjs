@@ -54,3 +54,24 @@ export async function serveSite(pagesDir = PAGES_DIR) {
     close: () => new Promise((done) => { server.closeAllConnections(); server.close(done); }),
   };
 }
+
+// `--builds name=DIR,name=DIR` (pages built elsewhere, compared side by side); without it, the
+// pages of this tree under `fallbackName`.
+export function parseBuilds(option, fallbackName) {
+  if (!option) return [{ name: fallbackName, dir: undefined }];
+  return option.split(',').map((entry) => {
+    const [name, dir] = entry.split('=');
+    return { name, dir: dir || undefined };
+  });
+}
+
+// One site per build, stopped with the scope; maps each build to its origin.
+export async function serveBuilds(builds, scope) {
+  const origins = new Map();
+  for (const build of builds) {
+    const site = await serveSite(build.dir);
+    scope.defer('stop the site', site.close);
+    origins.set(build, site.origin);
+  }
+  return origins;
+}

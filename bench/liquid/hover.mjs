@@ -13,7 +13,7 @@ import { openSnapshotBackend } from '../../tests/e2e/lib/backend.mjs';
 import { startDesktop } from '../../tests/e2e/lib/desktop.mjs';
 import { Scope } from '../../tests/e2e/lib/scope.mjs';
 import { withMeasureLock } from '../lib/lock.mjs';
-import { serveSite } from '../lib/site.mjs';
+import { parseBuilds, serveBuilds } from '../lib/site.mjs';
 import { restingSnapshot } from '../lib/snapshots.mjs';
 import { median } from '../lib/stats.mjs';
 
@@ -43,18 +43,10 @@ function probe(display, url) {
   });
 }
 
-const builds = (options.builds ?? 'built=').split(',').map((entry) => {
-  const [name, dir] = entry.split('=');
-  return { name, dir: dir || undefined, results: [] };
-});
+const builds = parseBuilds(options.builds, 'built').map((build) => ({ ...build, results: [] }));
 const scope = new Scope();
 try {
-  const sites = new Map();
-  for (const build of builds) {
-    const site = await serveSite(build.dir);
-    scope.defer('stop the site', site.close);
-    sites.set(build, site.origin);
-  }
+  const sites = await serveBuilds(builds, scope);
   const backend = await openSnapshotBackend({ snapshot: restingSnapshot(), allowedOrigins: [...sites.values()] });
   scope.defer('stop the backend', backend.stop);
   for (let round = 0; round < Number(options.rounds); round++) {
