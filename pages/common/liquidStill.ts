@@ -6,8 +6,7 @@
 // loaded (it is loaded only to move), the copy is the still frame it will start on.
 import { type RefObject } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { fadeLiquidEdge } from './liquidEdge';
-import { loadStill, paintStill } from './liquidStills';
+import { loadStill, paintCentredSquare, paintStill } from './liquidStills';
 
 const HAVE_NOTHING = 0;
 const HAVE_CURRENT_DATA = 2;
@@ -26,23 +25,8 @@ const withoutSource = (video: HTMLVideoElement) => video.readyState === HAVE_NOT
  * settled frame.
  */
 export function captureFrame(video: HTMLVideoElement, canvas: HTMLCanvasElement): boolean {
-  const { videoWidth, videoHeight } = video;
-  if (video.readyState < HAVE_CURRENT_DATA || video.seeking || !videoWidth || !videoHeight) return false;
-  try {
-    // A canvas drawn by the CPU is painted into its parent's layer like an image, instead of
-    // becoming a layer of its own.
-    const context = canvas.getContext('2d', { willReadFrequently: true });
-    if (!context) return false;
-    const side = Math.min(videoWidth, videoHeight);
-    if (canvas.width !== side) canvas.width = side;
-    if (canvas.height !== side) canvas.height = side;
-    context.clearRect(0, 0, side, side);
-    context.drawImage(video, (videoWidth - side) / 2, (videoHeight - side) / 2, side, side, 0, 0, side, side);
-    fadeLiquidEdge(context, side);
-    return true;
-  } catch {
-    return false;
-  }
+  if (video.readyState < HAVE_CURRENT_DATA || video.seeking) return false;
+  return paintCentredSquare(video, video.videoWidth, video.videoHeight, canvas);
 }
 
 /** Calls `drawn` once the video presents a new frame (or after the limit); returns a cancel. */

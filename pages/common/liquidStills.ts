@@ -17,22 +17,32 @@ export const stillPosition = (index: number): number => (index * FRAMES_PER_STIL
 export const pickStill = (random: number = Math.random()): number =>
   Math.min(STILL_COUNT - 1, Math.floor(random * STILL_COUNT));
 
-/** Paints the still into the canvas the way a captured video frame is painted; false if it could not. */
-export function paintStill(image: CanvasImageSource & { width: number; height: number }, canvas: HTMLCanvasElement): boolean {
+/**
+ * Paints the centred square of `source` (what `object-fit: cover` keeps in the orb's square box)
+ * into the canvas, faded to its round edge; false if it could not.
+ */
+export function paintCentredSquare(source: CanvasImageSource, width: number, height: number, canvas: HTMLCanvasElement): boolean {
+  const side = Math.min(width, height);
+  if (!side) return false;
   try {
+    // A canvas drawn by the CPU is painted into its parent's layer like an image, instead of
+    // becoming a layer of its own.
     const context = canvas.getContext('2d', { willReadFrequently: true });
     if (!context) return false;
-    const side = Math.min(image.width, image.height);
-    if (!side) return false;
-    canvas.width = side;
-    canvas.height = side;
+    if (canvas.width !== side) canvas.width = side;
+    if (canvas.height !== side) canvas.height = side;
     context.clearRect(0, 0, side, side);
-    context.drawImage(image, (image.width - side) / 2, (image.height - side) / 2, side, side, 0, 0, side, side);
+    context.drawImage(source, (width - side) / 2, (height - side) / 2, side, side, 0, 0, side, side);
     fadeLiquidEdge(context, side);
     return true;
   } catch {
     return false;
   }
+}
+
+/** Paints the still into the canvas the way a captured video frame is painted; false if it could not. */
+export function paintStill(image: CanvasImageSource & { width: number; height: number }, canvas: HTMLCanvasElement): boolean {
+  return paintCentredSquare(image, image.width, image.height, canvas);
 }
 
 /** Loads and decodes a still; resolves to null when it cannot be had (the canvas then waits for the video). */

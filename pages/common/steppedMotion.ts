@@ -55,7 +55,8 @@ export interface Keyframe {
   declarations: string;
 }
 
-const trim = (value: number, digits: number) => String(Number(value.toFixed(digits)));
+/** A number written with at most `digits` decimals, without trailing zeros. */
+export const trim = (value: number, digits: number) => String(Number(value.toFixed(digits)));
 
 /** A percentage precise to microseconds at the durations used here. */
 export const formatOffset = (fraction: number) => `${trim(fraction * 100, 4)}%`;

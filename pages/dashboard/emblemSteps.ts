@@ -5,7 +5,7 @@
 // still lies between the two levels it steps between is moved there, so that one frame carries
 // both. The pattern repeats after 18 s (both start at the timeline's origin: alignedBreathing.ts),
 // so the emblem is written as one 18 s animation with its alternation unrolled.
-import { levelSwitches, switchWindow, type Keyframe } from '../common/steppedMotion';
+import { levelSwitches, switchWindow, trim, type Keyframe } from '../common/steppedMotion';
 
 interface EmblemLook {
   radius: number;
@@ -66,8 +66,6 @@ export function emblemSteps(breathing: number[] = breathingStepTimes()): EmblemS
   }
   return steps;
 }
-
-const trim = (value: number, digits: number) => String(Number(value.toFixed(digits)));
 
 function lookAt(level: number): EmblemLook {
   const half = Math.min(1, Math.floor(level / EMBLEM_STEPS_PER_HALF));
