@@ -58,7 +58,7 @@ function measure(display, url, page, variant, round) {
     ...(variant.flags ?? []), ...options.flags.split(' ').filter(Boolean), ...shot,
     ...(options.probe ? ['--probe', options.probe] : []), ...(options.script ? ['--script', options.script] : [])];
   return new Promise((resolve, reject) => {
-    const child = spawn('nice', ['-n', '10', '/usr/bin/python3', ...args], { env: { ...process.env, DISPLAY: display } });
+    const child = spawn('nice', ['-n', '10', '/usr/bin/python3', ...args], { env: { ...process.env, ...variant.env, DISPLAY: display } });
     let out = '';
     child.stdout.on('data', (chunk) => { out += chunk; });
     child.stderr.on('data', () => {});

@@ -85,3 +85,18 @@ SETS.compositing = () => [
   { name: 'as built', css: '' },
   { name: 'painted without compositing', css: '', flags: ['--compositing', 'never'] },
 ];
+
+// Skia's rasterisation on the GPU (here llvmpipe, the default) against its CPU raster.
+SETS.raster = () => [
+  { name: 'GPU raster (default)', css: '' },
+  { name: 'CPU raster', css: '', env: { WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1' } },
+];
+
+// The raster choices beside the CPU raster: Skia's multisampling on the software OpenGL, and the
+// CPU raster's painting workers.
+SETS.rasterKnobs = () => [
+  ...SETS.raster(),
+  { name: 'GPU raster without multisampling', css: '', env: { WEBKIT_SKIA_MSAA_SAMPLE_COUNT: '0' } },
+  { name: 'CPU raster, painting on the main thread', css: '',
+    env: { WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1', WEBKIT_SKIA_CPU_PAINTING_THREADS: '0' } },
+];

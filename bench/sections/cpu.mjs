@@ -14,15 +14,17 @@ const WIDGET_OPENING_BOOST_MS = 30_000;
 const DECELERATION_MS = 5_000;
 
 // `widgets` opened, then the dashboard hidden when `hideDashboard`; frames are counted only where
-// the dashboard is drawn. `reducedMotion`: the desktop asks for less motion (GTK's animations off
-// for ours, Chromium's --force-prefers-reduced-motion for the peer).
+// the dashboard is drawn and something moves (the counter is itself an endless animation: where
+// nothing else moves, it would be all that is measured). `reducedMotion`: the desktop asks for
+// less motion (GTK's animations off for ours, Chromium's --force-prefers-reduced-motion for the
+// peer).
 const SCENARIOS = [
   { key: 'dashboard', label: 'dashboard alone at rest', snapshot: restingSnapshot, criticalOrbs: 0, widgets: [] },
   { key: 'rest', label: 'at rest', snapshot: restingSnapshot, criticalOrbs: 0, widgets: [WIDGET] },
   { key: 'moving', label: '4 liquids moving', snapshot: criticalSnapshot, criticalOrbs: 4, widgets: [WIDGET] },
   { key: 'widget', label: 'one widget alone at rest (dashboard hidden)', snapshot: restingSnapshot, criticalOrbs: 0, widgets: [WIDGET], hideDashboard: true },
   { key: 'hidden', label: 'nothing visible', snapshot: restingSnapshot, criticalOrbs: 0, widgets: [], hideDashboard: true },
-  { key: 'reduced', label: 'reduced motion, dashboard + 3 widgets at rest', snapshot: restingSnapshot, criticalOrbs: 0, widgets: ALL_WIDGETS, reducedMotion: true },
+  { key: 'reduced', label: 'reduced motion, dashboard + 3 widgets at rest', snapshot: restingSnapshot, criticalOrbs: 0, widgets: ALL_WIDGETS, reducedMotion: true, stillPages: true },
 ];
 
 // Counts the dashboard's animation frames: when both sides use every core they have, the
@@ -31,6 +33,8 @@ const COUNT_FRAMES = `window.__benchFrames = 0;
   const tick = () => { window.__benchFrames += 1; requestAnimationFrame(tick); };
   requestAnimationFrame(tick);
   return true;`;
+
+const countsFrames = (scenario) => !scenario.hideDashboard && !scenario.stillPages;
 
 async function measureWindow(side, seconds, countFrames) {
   if (countFrames) await side.inDashboard(COUNT_FRAMES);
@@ -74,7 +78,7 @@ export async function cpu({ site, options }) {
           await side.hideDashboard();
           await sleep(2_000);
         }
-        return measureWindow(side, options.cpuSeconds, !scenario.hideDashboard);
+        return measureWindow(side, options.cpuSeconds, countsFrames(scenario));
       });
       runs.push(round);
       const line = (r) => `${r.app.toFixed(1)} % (+ X ${r.display.toFixed(1)} %)` +
@@ -83,10 +87,9 @@ export async function cpu({ site, options }) {
     }
     const known = (values) => values.filter((value) => value !== null);
     const each = (pick) => ({ ours: known(runs.map((r) => pick(r.ours))), peer: known(runs.map((r) => pick(r.peer))) });
-    const countsFrames = !scenario.hideDashboard;
     figures.push(
       figure({ key: `cpu.${scenario.key}.app`, label: `CPU ${scenario.label}, app`, unit: '% core', ...each((r) => r.app) }),
-      ...(countsFrames ? [
+      ...(countsFrames(scenario) ? [
         figure({ key: `cpu.${scenario.key}.msPerFrame`, label: `CPU per dashboard frame ${scenario.label}`, unit: 'ms', ...each((r) => r.msPerFrame) }),
         figure({ key: `cpu.${scenario.key}.fps`, label: `dashboard frames ${scenario.label}`, unit: 'frames/s', ...each((r) => r.fps) }),
       ] : []),

@@ -17,6 +17,7 @@
 #include "backend/backend_paths.h"
 #include "commands/command_router.h"
 #include "desktop/autostart.h"
+#include "desktop/engine_painting.h"
 #include "platform/app_launcher.h"
 #include "platform/application.h"
 
@@ -80,6 +81,8 @@ std::string executable_path() {
 }  // namespace
 
 int run() {
+  // Before any thread: the environment is the web processes' to come.
+  prefer_cpu_painting_without_gpu();
   std::shared_ptr<AppLauncher> launcher = make_desktop_app_launcher();
   std::shared_ptr<DesktopSettings> desktop = make_xdg_autostart(process_environment, executable_path());
   AppHooks hooks = program_hooks([launcher, desktop](Application& app, const CommandRequest& request) {
