@@ -5,6 +5,7 @@
 import { cpuPercent, cpuSample } from '../lib/usage.mjs';
 import { criticalSnapshot, restingSnapshot } from '../lib/snapshots.mjs';
 import { log, measureRound, sleep } from '../lib/sides.mjs';
+import { countScreenFrames } from '../lib/screenFrames.mjs';
 import { figure } from '../lib/stats.mjs';
 
 const WIDGET = 'claude';
@@ -13,40 +14,28 @@ const ALL_WIDGETS = ['claude', 'codex', 'antigravity'];
 const WIDGET_OPENING_BOOST_MS = 30_000;
 const DECELERATION_MS = 5_000;
 
-// `widgets` opened, then the dashboard hidden when `hideDashboard`; frames are counted only where
-// the dashboard is drawn and something moves (the counter is itself an endless animation: where
-// nothing else moves, it would be all that is measured). `reducedMotion`: the desktop asks for
-// less motion (GTK's animations off for ours, Chromium's --force-prefers-reduced-motion for the
-// peer).
+// `widgets` opened, then the dashboard hidden when `hideDashboard`. `reducedMotion`: the desktop
+// asks for less motion (GTK's animations off for ours, Chromium's --force-prefers-reduced-motion
+// for the peer).
 const SCENARIOS = [
   { key: 'dashboard', label: 'dashboard alone at rest', snapshot: restingSnapshot, criticalOrbs: 0, widgets: [] },
   { key: 'rest', label: 'at rest', snapshot: restingSnapshot, criticalOrbs: 0, widgets: [WIDGET] },
   { key: 'moving', label: '4 liquids moving', snapshot: criticalSnapshot, criticalOrbs: 4, widgets: [WIDGET] },
   { key: 'widget', label: 'one widget alone at rest (dashboard hidden)', snapshot: restingSnapshot, criticalOrbs: 0, widgets: [WIDGET], hideDashboard: true },
   { key: 'hidden', label: 'nothing visible', snapshot: restingSnapshot, criticalOrbs: 0, widgets: [], hideDashboard: true },
-  { key: 'reduced', label: 'reduced motion, dashboard + 3 widgets at rest', snapshot: restingSnapshot, criticalOrbs: 0, widgets: ALL_WIDGETS, reducedMotion: true, stillPages: true },
+  { key: 'reduced', label: 'reduced motion, dashboard + 3 widgets at rest', snapshot: restingSnapshot, criticalOrbs: 0, widgets: ALL_WIDGETS, reducedMotion: true },
 ];
 
-// Counts the dashboard's animation frames: when both sides use every core they have, the
-// frames they manage tell their costs apart.
-const COUNT_FRAMES = `window.__benchFrames = 0;
-  const tick = () => { window.__benchFrames += 1; requestAnimationFrame(tick); };
-  requestAnimationFrame(tick);
-  return true;`;
-
-const countsFrames = (scenario) => !scenario.hideDashboard && !scenario.stillPages;
-
-async function measureWindow(side, seconds, countFrames) {
-  if (countFrames) await side.inDashboard(COUNT_FRAMES);
+// Frames are those that reach the screen, every window's, counted from outside the engines. When
+// both sides use every core they have, the frames they manage tell their costs apart.
+async function measureWindow(side, seconds) {
   const before = { app: cpuSample(side.processes()), display: cpuSample(side.displayPids) };
   const started = Date.now();
-  await sleep(seconds * 1000);
+  const [frames] = await Promise.all([countScreenFrames(side.display, seconds), sleep(seconds * 1000)]);
   const elapsed = (Date.now() - started) / 1000;
   const after = { app: cpuSample(side.processes()), display: cpuSample(side.displayPids) };
   const app = cpuPercent(before.app, after.app, elapsed);
-  if (!countFrames) return { app, display: cpuPercent(before.display, after.display, elapsed), fps: null, msPerFrame: null };
-  const frames = await side.inDashboard('return window.__benchFrames;');
-  const fps = frames / ((Date.now() - started) / 1000);
+  const fps = frames / seconds;
   return {
     app,
     display: cpuPercent(before.display, after.display, elapsed),
@@ -78,21 +67,19 @@ export async function cpu({ site, options }) {
           await side.hideDashboard();
           await sleep(2_000);
         }
-        return measureWindow(side, options.cpuSeconds, countsFrames(scenario));
+        return measureWindow(side, options.cpuSeconds);
       });
       runs.push(round);
-      const line = (r) => `${r.app.toFixed(1)} % (+ X ${r.display.toFixed(1)} %)` +
-        (r.fps === null ? '' : `, ${r.fps.toFixed(1)} frames/s, ${r.msPerFrame?.toFixed(1)} ms/frame`);
+      const line = (r) => `${r.app.toFixed(1)} % (+ X ${r.display.toFixed(1)} %), ` +
+        `${r.fps.toFixed(1)} frames/s, ${r.msPerFrame?.toFixed(1) ?? '-'} ms/frame`;
       log(`CPU ${scenario.label} ${index + 1}/${options.runs}: ours ${line(round.ours)}, peer ${line(round.peer)}`);
     }
     const known = (values) => values.filter((value) => value !== null);
     const each = (pick) => ({ ours: known(runs.map((r) => pick(r.ours))), peer: known(runs.map((r) => pick(r.peer))) });
     figures.push(
       figure({ key: `cpu.${scenario.key}.app`, label: `CPU ${scenario.label}, app`, unit: '% core', ...each((r) => r.app) }),
-      ...(countsFrames(scenario) ? [
-        figure({ key: `cpu.${scenario.key}.msPerFrame`, label: `CPU per dashboard frame ${scenario.label}`, unit: 'ms', ...each((r) => r.msPerFrame) }),
-        figure({ key: `cpu.${scenario.key}.fps`, label: `dashboard frames ${scenario.label}`, unit: 'frames/s', ...each((r) => r.fps) }),
-      ] : []),
+      figure({ key: `cpu.${scenario.key}.msPerFrame`, label: `CPU per screen frame ${scenario.label}`, unit: 'ms', ...each((r) => r.msPerFrame) }),
+      figure({ key: `cpu.${scenario.key}.fps`, label: `screen frames ${scenario.label}`, unit: 'frames/s', ...each((r) => r.fps) }),
       figure({ key: `cpu.${scenario.key}.display`, label: `CPU ${scenario.label}, X server + wm + compositor`, unit: '% core', ...each((r) => r.display) }),
     );
   }
