@@ -1,7 +1,7 @@
 // The peer's web server: the built pages and resources on loopback, under the same paths as the
 // shell's embedded table.
 import { once } from 'node:events';
-import { createReadStream, statSync } from 'node:fs';
+import { createReadStream, existsSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, normalize } from 'node:path';
 
@@ -69,6 +69,10 @@ export function parseBuilds(option, fallbackName) {
 export async function serveBuilds(builds, scope) {
   const origins = new Map();
   for (const build of builds) {
+    // A build folder instead of its pages would serve nothing but 404s, and the pages would draw nothing.
+    if (build.dir && !existsSync(join(build.dir, 'index.html'))) {
+      throw new Error(`${build.name}: no index.html in ${build.dir}; give a built pages folder (e.g. build/pages-dist)`);
+    }
     const site = await serveSite(build.dir);
     scope.defer('stop the site', site.close);
     origins.set(build, site.origin);
