@@ -5,8 +5,9 @@
 #include <system_error>
 
 namespace quenbry {
+namespace {
 
-bool has_gpu_render_node(const std::filesystem::path& dri_folder) {
+bool has_render_node(const std::filesystem::path& dri_folder) {
   std::error_code error;
   for (std::filesystem::directory_iterator entry(dri_folder, error), end; !error && entry != end;
        entry.increment(error)) {
@@ -15,9 +16,11 @@ bool has_gpu_render_node(const std::filesystem::path& dri_folder) {
   return false;
 }
 
+}  // namespace
+
 bool turn_on_cpu_painting(const EnvironmentLookup& environment, const std::filesystem::path& dri_folder) {
   if (environment(kCpuPaintingVariable).has_value()) return false;
-  return !has_gpu_render_node(dri_folder);
+  return !has_render_node(dri_folder);
 }
 
 void prefer_cpu_painting_without_gpu() {

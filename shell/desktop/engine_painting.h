@@ -9,12 +9,9 @@ namespace quenbry {
 // The engine's own switch; read by its web process when that process starts.
 inline constexpr char kCpuPaintingVariable[] = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
 
-// A GPU the engine's OpenGL can use: a DRM render node under `dri_folder` (/dev/dri). Without
-// one, that OpenGL is a software rasteriser on the CPU.
-bool has_gpu_render_node(const std::filesystem::path& dri_folder);
-
-// Without a GPU, painting through the software OpenGL costs more than painting on the CPU
-// directly. Whether to turn CPU painting on: never over a value the user set.
+// Without a GPU (no render node under `dri_folder`) the engine's OpenGL is a software one, and
+// painting through it costs more than painting on the CPU directly. Whether to turn CPU painting
+// on: never over a value the user set.
 bool turn_on_cpu_painting(const EnvironmentLookup& environment, const std::filesystem::path& dri_folder);
 
 // Sets the switch for the engine's processes to come; call before any thread or web process.

@@ -9,7 +9,6 @@ enum class ViewPainting { kComposited, kPainted };
 struct ViewPaintingInputs {
   std::string_view window_label;   // `main` (the dashboard) or `widget-<provider>`
   bool desktop_animations = true;  // the desktop's animation setting (off: reduced motion)
-  bool gpu = true;                 // a GPU for the engine's OpenGL (else a software rasteriser)
 };
 
 ViewPainting view_painting(const ViewPaintingInputs& inputs);

@@ -4,7 +4,6 @@
 
 #include <string_view>
 
-#include "desktop/engine_painting.h"
 #include "desktop/view_painting.h"
 
 namespace quenbry::gtk {
@@ -17,9 +16,7 @@ bool desktop_animations(GtkSettings* desktop) {
 }
 
 void apply(WebKitSettings* settings, std::string_view label, GtkSettings* desktop) {
-  ViewPaintingInputs inputs{.window_label = label,
-                            .desktop_animations = desktop_animations(desktop),
-                            .gpu = has_gpu_render_node("/dev/dri")};
+  ViewPaintingInputs inputs{.window_label = label, .desktop_animations = desktop_animations(desktop)};
   WebKitHardwareAccelerationPolicy policy =
       view_painting(inputs) == ViewPainting::kPainted
           ? WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER
