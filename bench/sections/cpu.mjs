@@ -56,9 +56,9 @@ export async function cpu({ site, options }) {
       const sideOptions = { reducedMotion: !!scenario.reducedMotion };
       const round = await measureRound({ site, index, snapshot: scenario.snapshot(), sideOptions }, async (side) => {
         for (const widget of scenario.widgets) await side.openWidget(widget);
-        // Nothing visible is measured once the dashboard has been seen: the first frames' work
+        // Every scenario waits as long as a widget's opening boost lasts: the first frames' work
         // (software rasteriser shaders compiled, videos decoded) outlasts the load event by seconds.
-        if (scenario.widgets.length || scenario.hideDashboard) await sleep(WIDGET_OPENING_BOOST_MS + DECELERATION_MS);
+        await sleep(WIDGET_OPENING_BOOST_MS + DECELERATION_MS);
         const critical = await side.criticalOrbs();
         if (critical !== scenario.criticalOrbs) {
           throw new Error(`${side.name}: ${critical} critical orbs ${scenario.label}, expected ${scenario.criticalOrbs}`);
