@@ -70,6 +70,16 @@ export async function launchOurs(desktop, { reducedMotion = false } = {}) {
         return at;
       },
 
+      // The desktop's pointer moved onto the centre of the `index`-th element matching `selector`.
+      async pointerOverInDashboard(selector, index = 0) {
+        await app.switchTo('main');
+        const [x, y] = await app.session.execute(
+          `const box = document.querySelectorAll(arguments[0])[arguments[1]].getBoundingClientRect();
+           return [window.screenX + box.left + box.width / 2, window.screenY + box.top + box.height / 2].map(Math.round);`,
+          [selector, index]);
+        await app.x11.xdotool('mousemove', String(x), String(y));
+      },
+
       // Runs a function body in the dashboard page and answers what it returns.
       async inDashboard(body) {
         await app.switchTo('main');
