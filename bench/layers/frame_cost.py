@@ -43,6 +43,16 @@ def tree_ticks(root):
     return total
 
 
+def set_features(settings, switches):
+    features = WebKit2.Settings.get_all_features()
+    by_name = {features.get(i).get_identifier(): features.get(i) for i in range(features.get_length())}
+    for switch in switches:
+        name, _, value = switch.partition("=")
+        if name not in by_name:
+            sys.exit(f"no engine feature named {name}")
+        settings.set_feature_enabled(by_name[name], value != "0")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("url")
@@ -57,6 +67,8 @@ def main():
     ap.add_argument("--hide", action="store_true", help="hide the window before measuring")
     ap.add_argument("--compositing", choices=["default", "never"], default="default",
                     help="the view's hardware-acceleration policy (never: painted without compositing)")
+    ap.add_argument("--feature", action="append", default=[], metavar="NAME=0|1",
+                    help="an engine feature switched on or off in the view's settings")
     ap.add_argument("--probe", help="a script whose result is printed after the measurement")
     ap.add_argument("--script", help="a script run in the page at document end (e.g. to open a panel)")
     ap.add_argument("--switch-at", type=float,
@@ -80,6 +92,7 @@ def main():
         ucm.add_script(WebKit2.UserScript(a.script, WebKit2.UserContentInjectedFrames.TOP_FRAME,
                                           WebKit2.UserScriptInjectionTime.END, None, None))
     view = WebKit2.WebView.new_with_user_content_manager(ucm)
+    set_features(view.get_settings(), a.feature)
     if a.compositing == "never":
         view.get_settings().set_hardware_acceleration_policy(WebKit2.HardwareAccelerationPolicy.NEVER)
     # Anything off loopback fails at once (a proxy that refuses), as the shell's content policy

@@ -100,3 +100,9 @@ SETS.rasterKnobs = () => [
   { name: 'CPU raster, painting on the main thread', css: '',
     env: { WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1', WEBKIT_SKIA_CPU_PAINTING_THREADS: '0' } },
 ];
+
+// The compositor told which parts of the window changed, and drawing only those.
+SETS.damage = () => [
+  { name: 'as built', css: '' },
+  { name: 'compositing only what changed', css: '', flags: ['--feature', 'UseDamagingInformationForCompositing=1'] },
+];
