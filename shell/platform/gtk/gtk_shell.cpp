@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "assets/serve.h"
+#include "platform/gtk/web_context.h"
 
 namespace quenbry::gtk {
 namespace {
@@ -105,9 +106,9 @@ void GtkShell::on_startup(GApplication* app, gpointer data) {
   g_application_hold(app);
   install_chrome_css();
   install_window_icon(shell->context_.window_icon_rgba);
-  shell->web_context_ = webkit_web_context_get_default();
-  register_shell_scheme(shell->web_context_, shell->context_);
-  if (shell->automation_enabled()) enable_automation(*shell, shell->web_context_);
+  shell->web_context_ = make_web_context();
+  register_shell_scheme(shell->web_context(), shell->context_);
+  if (shell->automation_enabled()) enable_automation(*shell, shell->web_context());
   g_unix_signal_add(SIGINT, on_exit_signal, shell);
   g_unix_signal_add(SIGTERM, on_exit_signal, shell);
 }

@@ -70,7 +70,7 @@ class GtkShell final : public Application, public WindowService {
   void on_destroyed(ShellWindow& window);
   const AppContext& context() const { return context_; }
   bool automation_enabled() const { return context_.development.automation; }
-  WebKitWebContext* web_context() const { return web_context_; }
+  WebKitWebContext* web_context() const { return web_context_.get(); }
   // The view whose web process new views join (the dashboard's), if it exists.
   WebKitWebView* process_host_view();
   // A window for a browsing context that a WebDriver session asks for.
@@ -90,7 +90,7 @@ class GtkShell final : public Application, public WindowService {
   StateRegistry state_;
   GtkUrlOpener opener_;
   support::GObjectPtr<GtkApplication> app_;
-  WebKitWebContext* web_context_ = nullptr;  // the default context, not owned
+  support::GObjectPtr<WebKitWebContext> web_context_;
   std::unique_ptr<InstanceLock> instance_lock_;
   std::vector<std::unique_ptr<std::function<void()>>> actions_;
   bool ready_ = false;
