@@ -32,19 +32,23 @@ const BLANK_CONTRAST = 0.25;
 const sideContrast = (pixels) =>
   SIDE_BOXES.reduce((sum, box) => sum + boxStats(pixels, GRAB.width, box).sd, 0) / SIDE_BOXES.length;
 
+// What was grabbed, to look at (PGM): for each opening, the picture before the click, the last
+// one and the first blank one, when BENCH_DUMP_FRAMES names a file prefix.
+function dump(name, frame) {
+  if (!process.env.BENCH_DUMP_FRAMES) return;
+  const header = Buffer.from(`P5 ${GRAB.width} ${GRAB.height} 255\n`);
+  writeFileSync(`${process.env.BENCH_DUMP_FRAMES}-${name}.pgm`, Buffer.concat([header, frame.pixels]));
+}
+
 // From the frames grabbed around a click: when the panel was first shown, and how many frames
 // after the click showed an empty dashboard or lost the panel again.
-export function analyseOpening(frames, clickedAt) {
+export function analyseOpening(frames, clickedAt, label = 'opening') {
   const before = frames.filter((f) => f.atMs < clickedAt).at(-1);
   const after = frames.filter((f) => f.atMs >= clickedAt);
   const final = after.at(-1);
   if (!before || !final) throw new Error(`too few frames around the click (${frames.length})`);
-  if (process.env.BENCH_DUMP_FRAMES) {
-    // What was grabbed, to look at (PGM): the picture before the click and the last one.
-    const pgm = (f) => Buffer.concat([Buffer.from(`P5 ${GRAB.width} ${GRAB.height} 255\n`), f.pixels]);
-    writeFileSync(`${process.env.BENCH_DUMP_FRAMES}-before.pgm`, pgm(before));
-    writeFileSync(`${process.env.BENCH_DUMP_FRAMES}-final.pgm`, pgm(final));
-  }
+  dump(`${label}-before`, before);
+  dump(`${label}-final`, final);
   const span = boxDifference(before.pixels, final.pixels, GRAB.width, PANEL_BOX);
   const grabbedFps = after.length / ((final.atMs - after[0].atMs) / 1000 || 1);
   // Open in the page (checked by the caller) but not on the screen for the whole watch.
@@ -55,7 +59,10 @@ export function analyseOpening(frames, clickedAt) {
   let blankFrames = 0;
   let lostFrames = 0;
   for (const f of after) {
-    if (sideContrast(f.pixels) < floor) blankFrames += 1;
+    if (sideContrast(f.pixels) < floor) {
+      if (blankFrames === 0) dump(`${label}-blank-${Math.round(f.atMs - clickedAt)}ms`, f);
+      blankFrames += 1;
+    }
     const shown = progress(f) >= SHOWN_FRACTION;
     if (shown && shownAt === null) shownAt = f.atMs;
     else if (!shown && shownAt !== null) lostFrames += 1;
@@ -74,7 +81,7 @@ async function waitUntilDrawn(side) {
   throw new Error(`${side.name}: the dashboard was not drawn within 60 s`);
 }
 
-async function openPanel(side) {
+async function openPanel(side, label) {
   const recorder = recordScreen(side.display, GRAB, { maxFrames: 400 });
   await recorder.started;
   await sleep(BEFORE_MS);
@@ -84,7 +91,7 @@ async function openPanel(side) {
   if (!(await side.inDashboard('return !!document.querySelector(".settings-modal-overlay");'))) {
     throw new Error(`${side.name}: the click on the gear did not open the panel`);
   }
-  return analyseOpening(frames, clickedAt);
+  return analyseOpening(frames, clickedAt, `${side.name}-${label}`);
 }
 
 export async function settings({ site, options }) {
@@ -93,10 +100,10 @@ export async function settings({ site, options }) {
     const round = await measureRound({ site, index, snapshot: restingSnapshot() }, async (side) => {
       await waitUntilDrawn(side);
       await sleep(options.settleMs);
-      const first = await openPanel(side);
+      const first = await openPanel(side, `${index + 1}-first`);
       await side.clickInDashboard(CLOSE);
       await sleep(2_000);
-      const again = await openPanel(side);
+      const again = await openPanel(side, `${index + 1}-again`);
       return { first, again };
     });
     runs.push(round);
