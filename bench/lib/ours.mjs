@@ -1,7 +1,7 @@
 // Our app on a private desktop: the real shell under WebKitWebDriver, its web and network
 // processes; widgets are opened the way the dashboard opens them, by `window:create`.
 import { openApp } from '../../tests/e2e/lib/harness.mjs';
-import { widgetSlot } from '../../tests/e2e/lib/pages.mjs';
+import { centreOf, widgetSlot } from '../../tests/e2e/lib/pages.mjs';
 import { treeOf, waitFor } from '../../tests/e2e/lib/processes.mjs';
 import { DOCUMENT_TIMING } from './document.mjs';
 import { execTimeMs } from './usage.mjs';
@@ -73,11 +73,9 @@ export async function launchOurs(desktop, { reducedMotion = false } = {}) {
       // The desktop's pointer moved onto the centre of the `index`-th element matching `selector`.
       async pointerOverInDashboard(selector, index = 0) {
         await app.switchTo('main');
-        const [x, y] = await app.session.execute(
-          `const box = document.querySelectorAll(arguments[0])[arguments[1]].getBoundingClientRect();
-           return [window.screenX + box.left + box.width / 2, window.screenY + box.top + box.height / 2].map(Math.round);`,
-          [selector, index]);
-        await app.x11.xdotool('mousemove', String(x), String(y));
+        const element = (await app.session.findElements(selector))[index];
+        const [x, y, windowX, windowY] = await centreOf(app.session, element);
+        await app.x11.xdotool('mousemove', String(windowX + x), String(windowY + y));
       },
 
       // Runs a function body in the dashboard page and answers what it returns.

@@ -46,11 +46,9 @@ async function soak(ours) {
       await ours.pointerOverInDashboard('.orb-glass', orb);
       slowest.push(await probeFor(ours, 1_000));
     }
-    const opened = Date.now();
-    await ours.inDashboard('document.querySelector(".settings-icon-btn").click();');
+    const opened = await ours.clickInDashboard('.settings-icon-btn');
     slowest.push(Date.now() - opened, await probeFor(ours, 3_000));
-    const closed = Date.now();
-    await ours.inDashboard('document.querySelector(".close-btn").click();');
+    const closed = await ours.clickInDashboard('.close-btn');
     slowest.push(Date.now() - closed, await probeFor(ours, 2_000));
     const worst = Math.max(...slowest);
     slowestOfAll = Math.max(slowestOfAll, worst);

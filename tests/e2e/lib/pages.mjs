@@ -33,7 +33,7 @@ async function popOutButton(session, provider) {
 // The viewport point at the centre of an element. WebKit reports boxes inside a CSS `zoom`
 // unzoomed (the orbs are zoomed), so the driver's own element targeting misses them: scale by
 // the zoom of the element and its ancestors, and make sure the point hits the element.
-async function centreOf(session, elementId) {
+export async function centreOf(session, elementId) {
   const point = await session.execute(
     `const el = arguments[0];
      let zoom = 1;
