@@ -106,3 +106,11 @@ SETS.damage = () => [
   { name: 'as built', css: '' },
   { name: 'compositing only what changed', css: '', flags: ['--feature', 'UseDamagingInformationForCompositing=1'] },
 ];
+
+// llvmpipe's rasteriser threads (two here, one per core) against rasterising on the thread that
+// draws, for the compositor's every frame.
+SETS.rasteriserThreads = () => [
+  { name: 'CPU raster, llvmpipe threads as found', css: '', env: { WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1' } },
+  { name: 'CPU raster, llvmpipe 1 thread', css: '', env: { WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1', LP_NUM_THREADS: '1' } },
+  { name: 'CPU raster, llvmpipe on the drawing thread', css: '', env: { WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1', LP_NUM_THREADS: '0' } },
+];

@@ -1,5 +1,5 @@
 // Where our app's CPU goes, per process and per thread, in one of the quiet scenarios:
-//   node bench/shell/threads.mjs [--scenario hidden|reduced|widget|rest] [--seconds S] [--settle S]
+//   node bench/shell/threads.mjs [--scenario hidden|reduced|widget|rest|moving] [--seconds S] [--settle S]
 //     [--rounds N] [--perf FILE]
 // Run it inside a private network namespace (it starts sorvane-server on port 8000).
 import { spawn } from 'node:child_process';
@@ -10,7 +10,7 @@ import { openSnapshotBackend } from '../../tests/e2e/lib/backend.mjs';
 import { withMeasureLock } from '../lib/lock.mjs';
 import { readStat } from '../../tests/e2e/lib/processes.mjs';
 import { openSide, sleep } from '../lib/sides.mjs';
-import { restingSnapshot } from '../lib/snapshots.mjs';
+import { criticalSnapshot, restingSnapshot } from '../lib/snapshots.mjs';
 
 const TICKS_PER_SECOND = 100;
 const WIDGET_SETTLE_MS = 35_000;
@@ -20,6 +20,8 @@ const SCENARIOS = {
   widget: { widgets: ['claude'], hideDashboard: true },
   reduced: { widgets: ['claude', 'codex', 'antigravity'], reducedMotion: true },
   rest: { widgets: [] },
+  // Every orb critical: the dashboard's three liquids and the widget's move without end.
+  moving: { widgets: ['claude'], snapshot: criticalSnapshot },
 };
 
 const { values: flags } = parseArgs({
@@ -75,12 +77,12 @@ function report(before, after, seconds) {
   console.log(`total ${total.toFixed(2)} % of a core over ${seconds.toFixed(1)} s`);
   for (const [name, percent] of perProcess) console.log(`  process ${name}: ${percent.toFixed(2)} %`);
   perThread.sort((a, b) => b.percent - a.percent);
-  for (const t of perThread.slice(0, 15)) console.log(`    ${t.process} / ${t.thread}: ${t.percent.toFixed(2)} %`);
+  for (const t of perThread.slice(0, 25)) console.log(`    ${t.process} / ${t.thread}: ${t.percent.toFixed(2)} %`);
 }
 
 for (let round = 0; round < Number(flags.rounds); round += 1) {
   await withMeasureLock(async () => {
-    const backend = await openSnapshotBackend({ snapshot: restingSnapshot() });
+    const backend = await openSnapshotBackend({ snapshot: (scenario.snapshot ?? restingSnapshot)() });
     try {
       const side = await openSide('ours', null, { reducedMotion: !!scenario.reducedMotion });
       try {
