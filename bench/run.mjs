@@ -30,6 +30,7 @@ const { values: flags } = parseArgs({
     'cpu-seconds': { type: 'string' },
     'cpu-scenarios': { type: 'string' },
     'memory-rest': { type: 'string' },
+    'settings-hover': { type: 'string' },
     out: { type: 'string' },
     help: { type: 'boolean', short: 'h', default: false },
   },
@@ -37,7 +38,8 @@ const { values: flags } = parseArgs({
 
 if (flags.help) {
   console.log(`bench/run [--quick] [--only ${Object.keys(SECTIONS).join(',')}]
-          [--startup-runs N] [--runs N] [--cpu-seconds S] [--cpu-scenarios KEYS] [--memory-rest S] [--out FILE]`);
+          [--startup-runs N] [--runs N] [--cpu-seconds S] [--cpu-scenarios KEYS] [--memory-rest S]
+          [--settings-hover MS] [--out FILE]`);
   process.exit(0);
 }
 
@@ -51,6 +53,8 @@ const options = {
   // Memory: also measured this long after the widgets' figure (their opening boosts end at 30 s).
   memoryRestMs: Number(flags['memory-rest'] ?? 0) * 1000,
   servingRepetitions: quick ? 3 : 10,
+  // Settings: the pointer rests this long on the gear before the click, as a person's does.
+  settingsHoverMs: Number(flags['settings-hover'] ?? 0),
 };
 const chosen = flags.only ? flags.only.split(',').map((name) => name.trim()) : Object.keys(SECTIONS);
 for (const name of chosen) {

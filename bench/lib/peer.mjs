@@ -123,6 +123,11 @@ export function launchPeer(desktop, site, { reducedMotion = false } = {}) {
         return count;
       },
 
+      async pointerOverInDashboard(selector) {
+        const box = await dashboard.locator(selector).boundingBox();
+        await dashboard.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+      },
+
       async clickInDashboard(selector) {
         const box = await dashboard.locator(selector).boundingBox();
         const at = Date.now();

@@ -81,10 +81,14 @@ async function waitUntilDrawn(side) {
   throw new Error(`${side.name}: the dashboard was not drawn within 60 s`);
 }
 
-async function openPanel(side, label) {
+async function openPanel(side, label, hoverMs) {
   const recorder = recordScreen(side.display, GRAB, { maxFrames: 400 });
   await recorder.started;
   await sleep(BEFORE_MS);
+  if (hoverMs > 0) {
+    await side.pointerOverInDashboard(GEAR);
+    await sleep(hoverMs);
+  }
   const clickedAt = await side.clickInDashboard(GEAR);
   await sleep(WATCH_MS);
   const frames = await recorder.stop();
@@ -100,10 +104,10 @@ export async function settings({ site, options }) {
     const round = await measureRound({ site, index, snapshot: restingSnapshot() }, async (side) => {
       await waitUntilDrawn(side);
       await sleep(options.settleMs);
-      const first = await openPanel(side, `${index + 1}-first`);
+      const first = await openPanel(side, `${index + 1}-first`, options.settingsHoverMs);
       await side.clickInDashboard(CLOSE);
       await sleep(2_000);
-      const again = await openPanel(side, `${index + 1}-again`);
+      const again = await openPanel(side, `${index + 1}-again`, options.settingsHoverMs);
       return { first, again };
     });
     runs.push(round);
