@@ -1,5 +1,5 @@
 // Where our app's CPU goes, per process and per thread, in one of the quiet scenarios:
-//   node bench/shell/threads.mjs [--scenario hidden|reduced|widget|rest|moving] [--seconds S] [--settle S]
+//   node bench/shell/threads.mjs [--scenario hidden|reduced|widget|rest|moving|movingDashboard|movingWidget] [--seconds S] [--settle S]
 //     [--rounds N] [--perf FILE]
 // Run it inside a private network namespace (it starts sorvane-server on port 8000).
 import { spawn } from 'node:child_process';
@@ -22,6 +22,8 @@ const SCENARIOS = {
   rest: { widgets: [] },
   // Every orb critical: the dashboard's three liquids and the widget's move without end.
   moving: { widgets: ['claude'], snapshot: criticalSnapshot },
+  movingDashboard: { widgets: [], snapshot: criticalSnapshot },
+  movingWidget: { widgets: ['claude'], snapshot: criticalSnapshot, hideDashboard: true },
 };
 
 const { values: flags } = parseArgs({
