@@ -1,6 +1,6 @@
 // Where our app's CPU goes, per process and per thread, in one of the quiet scenarios:
-//   node bench/shell/threads.mjs [--scenario hidden|reduced|widget|rest|moving|movingDashboard|movingWidget] [--seconds S] [--settle S]
-//     [--rounds N] [--perf FILE]
+//   node bench/shell/threads.mjs [--scenario NAME] [--seconds S] [--settle S] [--rounds N] [--perf FILE]
+// NAME: hidden, reduced, widget, rest, moving, movingDashboard, movingWidget (SCENARIOS below).
 // Run it inside a private network namespace (it starts sorvane-server on port 8000).
 import { spawn } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
