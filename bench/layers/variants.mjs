@@ -105,7 +105,19 @@ SETS.rasterKnobs = () => [
 SETS.damage = () => [
   { name: 'as built', css: '' },
   { name: 'compositing only what changed', css: '', flags: ['--feature', 'UseDamagingInformationForCompositing=1'] },
+  { name: 'only what changed, the view drawn whole', css: '',
+    flags: ['--feature', 'UseDamagingInformationForCompositing=1', '--feature', 'PropagateDamagingInformation=0'] },
+  { name: 'only what changed, regions not unified', css: '',
+    flags: ['--feature', 'UseDamagingInformationForCompositing=1', '--feature', 'UnifyDamagedRegions=0'] },
 ];
+
+// The compositor draws only what changed, and the window takes the whole of each frame it is
+// handed (the one combination of the above that keeps the picture).
+SETS.damageWhole = () => [SETS.damage()[0], SETS.damage()[2], {
+  name: 'only what changed, drawn whole, regions apart', css: '',
+  flags: ['--feature', 'UseDamagingInformationForCompositing=1', '--feature', 'PropagateDamagingInformation=0',
+    '--feature', 'UnifyDamagedRegions=0'],
+}];
 
 // llvmpipe's rasteriser threads (two here, one per core) against rasterising on the thread that
 // draws, for the compositor's every frame.

@@ -1,5 +1,5 @@
 // Where our app's CPU goes, per process and per thread, in one of the quiet scenarios:
-//   node bench/shell/threads.mjs [--scenario NAME] [--seconds S] [--settle S] [--rounds N] [--perf FILE]
+//   node bench/shell/threads.mjs [--scenario NAME] [--seconds S] [--settle S] [--rounds N] [--perf FILE [--perf-all]]
 // NAME: hidden, reduced, widget, rest, moving, movingDashboard, movingWidget (SCENARIOS below).
 // Run it inside a private network namespace (it starts sorvane-server on port 8000).
 import { spawn } from 'node:child_process';
@@ -35,6 +35,8 @@ const { values: flags } = parseArgs({
     settle: { type: 'string', default: '3' },
     // perf record -g of the web process over the window, into this file
     perf: { type: 'string' },
+    // with --perf: record every process of the app (UI, web, network), not only the web process
+    'perf-all': { type: 'boolean', default: false },
   },
 });
 const scenario = SCENARIOS[flags.scenario];
@@ -96,8 +98,9 @@ for (let round = 0; round < Number(flags.rounds); round += 1) {
         const before = sample(pids);
         const started = Date.now();
         const web = pids.find((pid) => readStat(pid)?.comm.startsWith('WebKitWebProces'));
-        const recorder = flags.perf && web
-          ? spawn('perf', ['record', '-q', '-g', '-p', String(web), '-o', flags.perf], { stdio: 'inherit' })
+        const recorded = flags['perf-all'] ? pids : [web].filter(Boolean);
+        const recorder = flags.perf && recorded.length
+          ? spawn('perf', ['record', '-q', '-g', '-p', recorded.join(','), '-o', flags.perf], { stdio: 'inherit' })
           : null;
         await sleep(Number(flags.seconds) * 1000);
         if (recorder) {
