@@ -1,5 +1,4 @@
-import { useCallback, useRef, useState } from 'preact/hooks';
-import { useAlignedBreathing } from '../common/alignedBreathing';
+import { useCallback, useState } from 'preact/hooks';
 import { useRootMotionFactor, useStoredMotionFactor } from '../common/motionSpeed';
 import { OrbGauge } from '../common/OrbGauge';
 import { NO_FIGURES_TIMER, orbStatus } from '../common/figureTexts';
@@ -35,8 +34,6 @@ export function WidgetView({ providerKey, shell, stream }: WidgetViewProps) {
   const closeMenu = useCallback(() => setMenu(null), []);
   const speed = useStoredMotionFactor();
   useRootMotionFactor(speed);
-  const container = useRef<HTMLDivElement>(null);
-  useAlignedBreathing(container);
 
   useTicker(() => {
     const now = Date.now();
@@ -64,7 +61,6 @@ export function WidgetView({ providerKey, shell, stream }: WidgetViewProps) {
   return (
     <div
       class="widget-container"
-      ref={container}
       onMouseDown={onPress}
       onDblClick={() => ignoringFailure(() => shell.openProviderApp(providerKey))}
       onContextMenu={onContextMenu}
