@@ -5,7 +5,7 @@ import { OrbGauge } from '../common/OrbGauge';
 import { ORB_SPECS } from '../common/orbSpec';
 import { PROVIDER_KEYS, type ProviderKey } from '../common/providers';
 import { codexResetCredits, orbPercentages, type UsageSnapshot } from '../common/snapshot';
-import { useAlignedBreathing } from './alignedBreathing';
+import { useAlignedBreathing } from '../common/alignedBreathing';
 import { ORB_COUNTDOWN_KEYS, type CountdownTexts } from './countdownTexts';
 
 interface SpheresGridProps {

@@ -1,14 +1,14 @@
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { keyframesCss } from '../common/steppedMotion';
-import { breathingStepTimes, EMBLEM_CYCLE_MS, EMBLEM_HALF_MS, emblemKeyframes, emblemSteps } from './emblemSteps';
+import { breathingStepTimes, EMBLEM_CYCLE_MS, EMBLEM_HALF_MS, emblemKeyframes, emblemSteps, sharedFrameTimes } from './emblemSteps';
 
 function keyframesIn(file: string, name: string): string | undefined {
   const text = readFileSync(resolve(__dirname, file), 'utf8');
   return text.match(new RegExp(`@keyframes ${name} \\{\\n(?:  .*\\n)*\\}`))?.[0];
 }
 
-describe('the emblem stepped on the breathing clock', () => {
+describe('the emblem stepped on the breathing and the ticks', () => {
   const steps = emblemSteps();
   const breathing = breathingStepTimes();
 
@@ -19,6 +19,11 @@ describe('the emblem stepped on the breathing clock', () => {
       expect(step.at).toBeGreaterThanOrEqual(step.window[0]);
       expect(step.at).toBeLessThan(step.window[1]);
     }
+    // A step whose window holds a frame drawn anyway (a breathing step, a tick) is drawn in it.
+    const shared = sharedFrameTimes();
+    const alone = steps.filter((step) => !shared.includes(step.at));
+    for (const step of alone) expect(shared.filter((time) => time >= step.window[0] && time < step.window[1])).toEqual([]);
+    expect(shared).toEqual(expect.arrayContaining([1000, 2000, 17000]));
     // In time order, one step at a time: no level skipped, none drawn twice.
     expect(steps.map((step) => step.at)).toEqual([...emblemTimes].sort((a, b) => a - b));
   });

@@ -1,11 +1,13 @@
 // The header emblem's pulse (1.8 s, ease-in-out, alternating, three key frames), stepped on the
-// orbs' breathing clock. Every step asks for a frame of the whole window, and the two motions'
-// periods differ (1.8 s against 2 s), so stepped apart they asked for about eight frames a
-// second. A step of the emblem that can land on a step of the breathing while the emblem's curve
-// still lies between the two levels it steps between is moved there, so that one frame carries
-// both. The pattern repeats after 18 s (both start at the timeline's origin: alignedBreathing.ts),
-// so the emblem is written as one 18 s animation with its alternation unrolled.
+// orbs' breathing clock. Every step asks for a frame of the whole window, and the motions'
+// periods differ (1.8 s against the breathing's 2 s and the countdowns' 1 s), so stepped apart
+// they asked for about eight frames a second. A step of the emblem that can land on a step of the
+// breathing or on a tick while the emblem's curve still lies between the two levels it steps
+// between is moved there, so that one frame carries both. The pattern repeats after 18 s (all
+// start at the timeline's origin: alignedBreathing.ts, useTicker.ts), so the emblem is written
+// as one 18 s animation with its alternation unrolled.
 import { levelSwitches, switchWindow, trim, type Keyframe } from '../common/steppedMotion';
+import { TICK_MS } from '../common/useTicker';
 
 interface EmblemLook {
   radius: number;
@@ -37,10 +39,20 @@ export function breathingStepTimes(): number[] {
   return Array.from({ length: halves }, (_, half) => switches.map((at) => (half + at) * BREATHING_HALF_MS)).flat();
 }
 
+/** Times (ms from the origin, within one cycle) at which the countdowns tick (useTicker.ts). */
+export function tickTimes(): number[] {
+  return Array.from({ length: EMBLEM_CYCLE_MS / TICK_MS - 1 }, (_, i) => (i + 1) * TICK_MS);
+}
+
+/** Every time within one cycle at which a frame is drawn anyway: a breathing step or a tick. */
+export function sharedFrameTimes(): number[] {
+  return [...new Set([...breathingStepTimes(), ...tickTimes()])].sort((a, b) => a - b);
+}
+
 export interface EmblemStep {
   /** Where the stepped curve alone would switch. */
   ideal: number;
-  /** Where it switches: on a breathing step when one lies in its window. */
+  /** Where it switches: on a frame drawn anyway when one lies in its window. */
   at: number;
   window: [number, number];
   /** The level after the step, 0 (first key frame) to 2 × steps (last). */
@@ -48,7 +60,7 @@ export interface EmblemStep {
 }
 
 /** The emblem's steps over one cycle, in time order. */
-export function emblemSteps(breathing: number[] = breathingStepTimes()): EmblemStep[] {
+export function emblemSteps(hosts: number[] = sharedFrameTimes()): EmblemStep[] {
   const switches = levelSwitches(EMBLEM_STEPS_PER_HALF);
   const steps: EmblemStep[] = [];
   for (let half = 0; half < EMBLEM_CYCLE_MS / EMBLEM_HALF_MS; half++) {
@@ -58,8 +70,8 @@ export function emblemSteps(breathing: number[] = breathingStepTimes()): EmblemS
       const [from, to] = switchWindow(EMBLEM_STEPS_PER_HALF, i);
       const window: [number, number] = [start + from * EMBLEM_HALF_MS, start + to * EMBLEM_HALF_MS];
       const ideal = start + switchAt * EMBLEM_HALF_MS;
-      const hosts = breathing.filter((time) => time >= window[0] && time < window[1]);
-      const at = hosts.reduce((best, time) => (Math.abs(time - ideal) < Math.abs(best - ideal) ? time : best), hosts[0] ?? ideal);
+      const inWindow = hosts.filter((time) => time >= window[0] && time < window[1]);
+      const at = inWindow.reduce((best, time) => (Math.abs(time - ideal) < Math.abs(best - ideal) ? time : best), inWindow[0] ?? ideal);
       const inIteration = (half % 2) * EMBLEM_STEPS_PER_HALF + i + 1;
       steps.push({ ideal, at, window, level: forward ? inIteration : 2 * EMBLEM_STEPS_PER_HALF - inIteration });
     });

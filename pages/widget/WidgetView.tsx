@@ -1,4 +1,5 @@
-import { useCallback, useState } from 'preact/hooks';
+import { useCallback, useRef, useState } from 'preact/hooks';
+import { useAlignedBreathing } from '../common/alignedBreathing';
 import { useRootMotionFactor, useStoredMotionFactor } from '../common/motionSpeed';
 import { OrbGauge } from '../common/OrbGauge';
 import { NO_FIGURES_TIMER, orbStatus } from '../common/figureTexts';
@@ -34,6 +35,8 @@ export function WidgetView({ providerKey, shell, stream }: WidgetViewProps) {
   const closeMenu = useCallback(() => setMenu(null), []);
   const speed = useStoredMotionFactor();
   useRootMotionFactor(speed);
+  const container = useRef<HTMLDivElement>(null);
+  useAlignedBreathing(container);
 
   useTicker(() => {
     const now = Date.now();
@@ -61,6 +64,7 @@ export function WidgetView({ providerKey, shell, stream }: WidgetViewProps) {
   return (
     <div
       class="widget-container"
+      ref={container}
       onMouseDown={onPress}
       onDblClick={() => ignoringFailure(() => shell.openProviderApp(providerKey))}
       onContextMenu={onContextMenu}

@@ -1,8 +1,9 @@
-// The orbs breathe on one clock. A stepped animation asks for a frame of the whole page at each
-// of its steps; orbs whose breathing started at different moments (figures that arrived apart,
-// an orb back from the heartbeat) step at different moments and ask for a frame each. The header
-// emblem's steps are placed on the breathing's (emblemSteps.ts), which holds only while both
-// start at the same origin.
+// The orbs breathe on one clock, the page's timeline. A stepped animation asks for a frame of the
+// whole page at each of its steps; orbs whose breathing started at different moments (figures
+// that arrived apart, an orb back from the heartbeat) step at different moments and ask for a
+// frame each. The breathing steps on every odd second of the timeline, where the countdowns tick
+// (useTicker.ts), and the dashboard's header emblem steps on the breathing's steps and the ticks
+// (emblemSteps.ts): all of which holds only while they start at the same origin.
 import { type RefObject } from 'preact';
 import { useEffect } from 'preact/hooks';
 
