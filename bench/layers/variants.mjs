@@ -102,21 +102,19 @@ SETS.rasterKnobs = () => [
 ];
 
 // The compositor told which parts of the window changed, and drawing only those.
+const damageFlags = (...switches) => ['UseDamagingInformationForCompositing=1', ...switches].flatMap((s) => ['--feature', s]);
 SETS.damage = () => [
   { name: 'as built', css: '' },
-  { name: 'compositing only what changed', css: '', flags: ['--feature', 'UseDamagingInformationForCompositing=1'] },
-  { name: 'only what changed, the view drawn whole', css: '',
-    flags: ['--feature', 'UseDamagingInformationForCompositing=1', '--feature', 'PropagateDamagingInformation=0'] },
-  { name: 'only what changed, regions not unified', css: '',
-    flags: ['--feature', 'UseDamagingInformationForCompositing=1', '--feature', 'UnifyDamagedRegions=0'] },
+  { name: 'compositing only what changed', css: '', flags: damageFlags() },
+  { name: 'only what changed, the view drawn whole', css: '', flags: damageFlags('PropagateDamagingInformation=0') },
+  { name: 'only what changed, regions not unified', css: '', flags: damageFlags('UnifyDamagedRegions=0') },
 ];
 
-// The compositor draws only what changed, and the window takes the whole of each frame it is
-// handed (the one combination of the above that keeps the picture).
+// The compositor told what changed while the window takes the whole of each frame it is handed
+// (the one combination of the above that keeps the picture), with and without the regions kept apart.
 SETS.damageWhole = () => [SETS.damage()[0], SETS.damage()[2], {
   name: 'only what changed, drawn whole, regions apart', css: '',
-  flags: ['--feature', 'UseDamagingInformationForCompositing=1', '--feature', 'PropagateDamagingInformation=0',
-    '--feature', 'UnifyDamagedRegions=0'],
+  flags: damageFlags('PropagateDamagingInformation=0', 'UnifyDamagedRegions=0'),
 }];
 
 // llvmpipe's rasteriser threads (two here, one per core) against rasterising on the thread that

@@ -28,9 +28,12 @@ export function useTicker(callback: () => void, periodMs = TICK_MS, now: () => n
         latest.current();
       }, Math.max(0, due - now()));
     };
-    const follow = () => {
+    const stop = () => {
       clearTimeout(timer);
       clearInterval(repeating);
+    };
+    const follow = () => {
+      stop();
       if (document.visibilityState === 'hidden') repeating = setInterval(() => latest.current(), periodMs);
       else onTime((Math.floor(now() / periodMs) + 1) * periodMs);
     };
@@ -38,8 +41,7 @@ export function useTicker(callback: () => void, periodMs = TICK_MS, now: () => n
     document.addEventListener('visibilitychange', follow);
     return () => {
       document.removeEventListener('visibilitychange', follow);
-      clearTimeout(timer);
-      clearInterval(repeating);
+      stop();
     };
     // The period is read once on purpose: the ticker is never restarted.
   }, []);
