@@ -1,5 +1,6 @@
 // Click on the gear → settings panel drawn: what the screen shows from the click on, grabbed
 // from the X screen, for the first opening after start and for a second one.
+import { spawn } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 
 import { boxDifference, boxStats, grabFrame, recordScreen } from '../lib/screenRecorder.mjs';
@@ -81,7 +82,31 @@ async function waitUntilDrawn(side) {
   throw new Error(`${side.name}: the dashboard was not drawn within 60 s`);
 }
 
+// In the page: the wall-clock time at which the click reached the gear, and of each animation
+// frame for a second after it, to tell the driver's and the screen's share from the page's.
+const PAGE_PROBE = `
+  window.__settingsProbe = { clickAt: null, frames: [] };
+  document.querySelector('${GEAR}').addEventListener('click', () => {
+    const probe = window.__settingsProbe;
+    probe.clickAt = Date.now();
+    const step = () => {
+      probe.frames.push(Date.now());
+      if (Date.now() - probe.clickAt < 1000) requestAnimationFrame(step);
+    };
+    requestAnimationFrame(step);
+  }, { capture: true, once: true });
+  return true;`;
+
+async function pageTimes(side, clickedAt) {
+  const probe = await side.inDashboard('return window.__settingsProbe;');
+  if (!probe?.clickAt) return { clickReachedMs: null, longestFrameMs: null, firstFramesMs: [] };
+  const frames = probe.frames.map((at) => at - clickedAt);
+  const gaps = frames.slice(1).map((at, i) => at - frames[i]);
+  return { clickReachedMs: probe.clickAt - clickedAt, longestFrameMs: Math.max(0, ...gaps), firstFramesMs: frames.slice(0, 4) };
+}
+
 async function openPanel(side, label, hoverMs) {
+  await side.inDashboard(PAGE_PROBE);
   const recorder = recordScreen(side.display, GRAB, { maxFrames: 400 });
   await recorder.started;
   await sleep(BEFORE_MS);
@@ -89,13 +114,20 @@ async function openPanel(side, label, hoverMs) {
     await side.pointerOverInDashboard(GEAR);
     await sleep(hoverMs);
   }
+  // BENCH_SETTINGS_PERF=PREFIX: the whole machine's samples for 2 s around our click (perf).
+  let perf = null;
+  if (process.env.BENCH_SETTINGS_PERF && side.name === 'ours') {
+    perf = spawn('perf', ['record', '-a', '-o', `${process.env.BENCH_SETTINGS_PERF}-${label}.data`, '--', 'sleep', '2'], { stdio: 'ignore' });
+    await sleep(300);
+  }
   const clickedAt = await side.clickInDashboard(GEAR);
+  if (perf) await new Promise((resolve) => perf.once('exit', resolve));
   await sleep(WATCH_MS);
   const frames = await recorder.stop();
   if (!(await side.inDashboard('return !!document.querySelector(".settings-modal-overlay");'))) {
     throw new Error(`${side.name}: the click on the gear did not open the panel`);
   }
-  return analyseOpening(frames, clickedAt, `${side.name}-${label}`);
+  return { ...analyseOpening(frames, clickedAt, `${side.name}-${label}`), ...(await pageTimes(side, clickedAt)) };
 }
 
 export async function settings({ site, options }) {
@@ -111,7 +143,8 @@ export async function settings({ site, options }) {
       return { first, again };
     });
     runs.push(round);
-    const line = (r) => `${r.shownMs === null ? `not drawn in ${WATCH_MS}` : Math.round(r.shownMs)} ms, ${r.blankFrames} blank, ${r.lostFrames} lost (${r.grabbedFps.toFixed(0)} grabs/s)`;
+    const line = (r) => `${r.shownMs === null ? `not drawn in ${WATCH_MS}` : Math.round(r.shownMs)} ms, ${r.blankFrames} blank, ${r.lostFrames} lost (${r.grabbedFps.toFixed(0)} grabs/s; ` +
+      `in the page: click at ${r.clickReachedMs} ms, frames at ${r.firstFramesMs.join(', ')} ms, longest ${r.longestFrameMs} ms)`;
     log(`settings ${index + 1}/${options.runs}: first: ours ${line(round.ours.first)}, peer ${line(round.peer.first)}; ` +
       `again: ours ${line(round.ours.again)}, peer ${line(round.peer.again)}`);
   }
