@@ -6,11 +6,7 @@ namespace quenbry {
 
 enum class ViewPainting { kComposited, kPainted };
 
-struct ViewPaintingInputs {
-  std::string_view window_label;   // `main` (the dashboard) or `widget-<provider>`
-  bool desktop_animations = true;  // the desktop's animation setting (off: reduced motion)
-};
-
-ViewPainting view_painting(const ViewPaintingInputs& inputs);
+// `window_label`: `main` (the dashboard) or `widget-<provider>`.
+ViewPainting view_painting(std::string_view window_label);
 
 }  // namespace quenbry

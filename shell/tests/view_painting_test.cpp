@@ -5,24 +5,11 @@
 namespace quenbry {
 namespace {
 
-TEST(ViewPainting, TheDashboardIsPaintedWhileTheDesktopAsksForReducedMotion) {
-  struct Case {
-    std::string_view label;
-    bool desktop_animations;
-    ViewPainting expected;
-  };
-  const Case cases[] = {
-      {"main", true, ViewPainting::kComposited},
-      {"main", false, ViewPainting::kPainted},
-      // Widgets leave their window transparent around the orb: always composited.
-      {"widget-claude", true, ViewPainting::kComposited},
-      {"widget-claude", false, ViewPainting::kComposited},
-      {"widget-main", false, ViewPainting::kComposited},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(view_painting({.window_label = c.label, .desktop_animations = c.desktop_animations}),
-              c.expected)
-        << c.label << ", animations " << c.desktop_animations;
+TEST(ViewPainting, TheDashboardIsPaintedAndWidgetsComposited) {
+  EXPECT_EQ(view_painting("main"), ViewPainting::kPainted);
+  // Widgets leave their window transparent around the orb.
+  for (const char* label : {"widget-claude", "widget-main", ""}) {
+    EXPECT_EQ(view_painting(label), ViewPainting::kComposited) << label;
   }
 }
 

@@ -105,7 +105,7 @@ WebKitWebView* create_web_view(ShellWindow& window, bool transparent) {
   webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), development.console);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings.get(), FALSE);
   webkit_settings_set_media_playback_requires_user_gesture(settings.get(), FALSE);
-  set_desktop_painting(settings.get(), window.label);
+  set_view_painting(settings.get(), window.label);
 
   // Widgets share the dashboard's web process: one engine instead of one per window.
   WebKitWebView* related = shell.process_host_view();
@@ -119,7 +119,6 @@ WebKitWebView* create_web_view(ShellWindow& window, bool transparent) {
     GdkRGBA clear = {0, 0, 0, 0};
     webkit_web_view_set_background_color(view, &clear);
   }
-  follow_desktop_painting(view, window.label);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &window);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), &window);
   return view;
