@@ -80,7 +80,7 @@ function measure(display, url, page, variant, round) {
 const page = pageFor(options.page, options.orb);
 const styles = options.css
   ? options.css.map((css, index) => ({ name: `css ${index}: ${css.slice(0, 60)}`, css }))
-  : SETS[options.set]();
+  : SETS[options.set](options.page);
 const builds = parseBuilds(options.builds, '');
 const variants = builds.flatMap((build) => styles.map((style) => ({
   ...style, build, name: build.name ? `${build.name}: ${style.name}` : style.name,

@@ -37,7 +37,21 @@ const DASHBOARD_LAYERS = [
   ['compositing hints', '*{will-change:auto!important}.video-liquid-container{transform:none!important}'],
 ];
 
-const LAYERS = { widget: WIDGET_LAYERS, dashboard: DASHBOARD_LAYERS };
+// The dashboard with its liquids moving: everything but the liquids goes first, so that every
+// row still draws the same video frames; then what the liquid itself is drawn with.
+const DASHBOARD_MOVING_LAYERS = [
+  ['concrete overlay', '.concrete-overlay{display:none!important}'],
+  ['blurs, shadows, ground glows', '*{-webkit-backdrop-filter:none!important;backdrop-filter:none!important;box-shadow:none!important;text-shadow:none!important}.orb-ground-glow{display:none!important}'],
+  ['rings', '.orb-rings-svg{display:none!important}'],
+  ['countdowns, highlight, inner shadow', '.orb-timer-wrapper,.orb-specular,.orb-inner-shadow{display:none!important}'],
+  ['gradients', '.pulse-desktop-environment{background:#1a1b1f!important}.popover-header-section,.orb-glass{background:none!important}'],
+  ['endless animations', NO_ANIMATION],
+  ['video filter, mask, blend', '[style*=hue-rotate]{filter:none!important}.video-blob{-webkit-mask-image:none!important;mask-image:none!important}.video-liquid-container{mix-blend-mode:normal!important}'],
+  ['clips, radii, zoom', '.orb-glass,.video-liquid-container{overflow:visible!important}*{border-radius:0!important}.spheres-grid .orb-wrapper{zoom:1!important}'],
+  ['all but the videos', 'body *{visibility:hidden!important}video{visibility:visible!important}'],
+];
+
+const LAYERS = { widget: WIDGET_LAYERS, dashboard: DASHBOARD_LAYERS, 'dashboard-moving': DASHBOARD_MOVING_LAYERS };
 
 export function strip(page = 'widget') {
   const variants = [{ name: 'as built', css: '' }];
@@ -46,6 +60,7 @@ export function strip(page = 'widget') {
     css += rule;
     variants.push({ name: `without ${name} (and above)`, css });
   }
+  if (page === 'dashboard-moving') return variants;
   variants.push({ name: 'floor: everything stripped, no animation', css: css + NO_ANIMATION });
   variants.push({ name: 'as built, no animation', css: NO_ANIMATION });
   return variants;
@@ -72,7 +87,7 @@ export function motion() {
   ];
 }
 
-export const SETS = { strip, addBack, motion };
+export const SETS = { strip, addBack, motion, stripMoving: () => strip('dashboard-moving') };
 
 export function asBuilt() {
   return [{ name: 'as built', css: '' }];

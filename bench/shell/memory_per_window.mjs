@@ -38,6 +38,7 @@ function report(step, side) {
       `heap ${mb(kinds.heap)}, GL ${mb(kinds['GL (Mesa, llvmpipe)'])}, threads ${web ? threadCount(web.pid) : 0}) | ` +
       `UI ${mb(ui?.pssKb)} (threads ${ui ? threadCount(ui.pid) : 0})`,
   );
+  console.log(`${''.padEnd(14)} by process: ${memory.each.map((p) => `${p.name} ${mb(p.pssKb)}`).join(', ')}`);
   // What moved in the web process since the last step, by kind of mapping.
   const moved = Object.keys({ ...previousKinds, ...kinds })
     .map((kind) => [kind, (kinds[kind] ?? 0) - (previousKinds[kind] ?? 0)])
