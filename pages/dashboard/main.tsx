@@ -2,6 +2,7 @@ import { render } from 'preact';
 import { pauseAnimationsWhenHidden } from '../common/pauseWhenHidden';
 import './index.css';
 import { DashboardView } from './DashboardView';
+import { bakeInnerShadow } from './innerShadow';
 import { warmTabIcons } from './SettingsPanel';
 import { startWindowApiLoad } from './windowApiLoader';
 
@@ -9,6 +10,7 @@ import { startWindowApiLoad } from './windowApiLoader';
 const windowApi = startWindowApiLoad(() => import('../common/window-api'));
 
 pauseAnimationsWhenHidden();
+bakeInnerShadow();
 // Once the first frames are out of the way.
 window.addEventListener('load', () => setTimeout(() => warmTabIcons(), 3000), { once: true });
 render(<DashboardView windowApi={windowApi} />, document.getElementById('root')!);
