@@ -16,13 +16,15 @@ const DECELERATION_MS = 5_000;
 
 // `widgets` opened, then the dashboard hidden when `hideDashboard`. `reducedMotion`: the desktop
 // asks for less motion (GTK's animations off for ours, Chromium's --force-prefers-reduced-motion
-// for the peer).
+// for the peer). `onRequest`: run only when named in --cpu-scenarios.
 const SCENARIOS = [
   { key: 'dashboard', label: 'dashboard alone at rest', snapshot: restingSnapshot, criticalOrbs: 0, widgets: [] },
   { key: 'rest', label: 'at rest', snapshot: restingSnapshot, criticalOrbs: 0, widgets: [WIDGET] },
   { key: 'moving', label: '4 liquids moving', snapshot: criticalSnapshot, criticalOrbs: 4, widgets: [WIDGET] },
   { key: 'widget', label: 'one widget alone at rest (dashboard hidden)', snapshot: restingSnapshot, criticalOrbs: 0, widgets: [WIDGET], hideDashboard: true },
   { key: 'hidden', label: 'nothing visible', snapshot: restingSnapshot, criticalOrbs: 0, widgets: [], hideDashboard: true },
+  // The moving row without the composited widget: what the painted dashboard alone costs.
+  { key: 'movingDashboard', label: '3 liquids moving, dashboard alone', snapshot: criticalSnapshot, criticalOrbs: 3, widgets: [], onRequest: true },
   { key: 'reduced', label: 'reduced motion, dashboard + 3 widgets at rest', snapshot: restingSnapshot, criticalOrbs: 0, widgets: ALL_WIDGETS, reducedMotion: true },
 ];
 
@@ -49,7 +51,9 @@ export async function cpu({ site, options }) {
   const figures = [];
   const unknown = options.cpuScenarios?.filter((key) => !SCENARIOS.some((scenario) => scenario.key === key));
   if (unknown?.length) throw new Error(`unknown CPU scenario ${unknown}; known: ${SCENARIOS.map((s) => s.key)}`);
-  const chosen = SCENARIOS.filter((scenario) => !options.cpuScenarios || options.cpuScenarios.includes(scenario.key));
+  const chosen = SCENARIOS.filter((scenario) =>
+    options.cpuScenarios ? options.cpuScenarios.includes(scenario.key) : !scenario.onRequest,
+  );
   for (const scenario of chosen) {
     const runs = [];
     for (let index = 0; index < options.runs; index += 1) {
