@@ -1,4 +1,6 @@
-import { bakeInnerShadow, drawInsetShadow, INNER_SHADOW_BAKED_CLASS, type InsetShadow } from './innerShadow';
+import { readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
+import { bakeInnerShadow, drawInsetShadow, INNER_SHADOW, INNER_SHADOW_BAKED_CLASS, type InsetShadow } from './innerShadow';
 
 // What a 2D context was asked to draw: the casting shape's outer rectangle and round hole, and the
 // shadow's state at the fill.
@@ -52,6 +54,13 @@ describe('the inner shadow drawn once', () => {
     expect(y + fill.offsetY).toBeLessThanOrEqual(-reach);
     expect(x + fill.offsetX + width).toBeGreaterThanOrEqual(size + reach);
     expect(y + fill.offsetY + height).toBeGreaterThanOrEqual(size + reach);
+  });
+
+  it('draws the shadow the style sheet gives the element', () => {
+    const { offsetX, offsetY, blur, color } = INNER_SHADOW;
+    const css = readFileSync(resolve(__dirname, '../common/orb-gauge.css'), 'utf8');
+    const rule = css.match(/\.orb-inner-shadow \{[^}]*box-shadow: ([^;]+);/)?.[1];
+    expect(rule).toBe(`inset ${offsetX} ${offsetY}px ${blur}px ${color}`);
   });
 
   it('leaves the live shadow where the engine has no CSS canvases', () => {
