@@ -10,7 +10,14 @@ import { startWindowApiLoad } from './windowApiLoader';
 const windowApi = startWindowApiLoad(() => import('../common/window-api'));
 
 pauseAnimationsWhenHidden();
-bakeInnerShadow();
-// Once the first frames are out of the way.
-window.addEventListener('load', () => setTimeout(() => warmTabIcons(), 3000), { once: true });
+// Once the first frames are out of the way. Drawing the inner shadow takes about 100 ms of this
+// thread, and the live shadow shows the same picture until then.
+window.addEventListener(
+  'load',
+  () => {
+    setTimeout(() => bakeInnerShadow(), 1000);
+    setTimeout(() => warmTabIcons(), 3000);
+  },
+  { once: true },
+);
 render(<DashboardView windowApi={windowApi} />, document.getElementById('root')!);
