@@ -3,7 +3,6 @@ import { pauseAnimationsWhenHidden } from '../common/pauseWhenHidden';
 import './index.css';
 import { DashboardView } from './DashboardView';
 import { bakeInnerShadow } from './innerShadow';
-import { bakeSphereShadows } from './sphereShadows';
 import { warmTabIcons } from './SettingsPanel';
 import { startWindowApiLoad } from './windowApiLoader';
 
@@ -11,13 +10,12 @@ import { startWindowApiLoad } from './windowApiLoader';
 const windowApi = startWindowApiLoad(() => import('../common/window-api'));
 
 pauseAnimationsWhenHidden();
-// Once the first frames are out of the way. Drawing each set of shadows takes about 100 ms of
-// this thread, and the live shadows show the same picture until then.
+// Once the first frames are out of the way. Drawing the inner shadow takes about 100 ms of this
+// thread, and the live shadow shows the same picture until then.
 window.addEventListener(
   'load',
   () => {
     setTimeout(() => bakeInnerShadow(), 1000);
-    setTimeout(() => bakeSphereShadows(), 1500);
     setTimeout(() => warmTabIcons(), 3000);
   },
   { once: true },

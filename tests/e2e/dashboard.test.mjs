@@ -3,8 +3,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import { openApp } from './lib/harness.mjs';
-import { clickPopOut, pointAt, waitForStatus, widgetSlot } from './lib/pages.mjs';
-import { Session } from './lib/webdriver.mjs';
+import { clickPopOut, waitForStatus, widgetSlot } from './lib/pages.mjs';
 import { stopProcess, waitFor } from './lib/processes.mjs';
 
 let app;
@@ -43,36 +42,6 @@ test('an orb\'s pop-out opens its widget at its slot and a second pop-out closes
   await waitFor('the codex widget again', async () => (await otherWindows()).length === 1);
   await clickPopOut(app, 'codex');
   await waitFor('the codex widget to close again', async () => (await otherWindows()).length === 0);
-});
-
-test('a sphere draws its shadows once, and live with their hover transition while the pointer is on it', async () => {
-  const { session } = app;
-  await app.switchTo('main');
-  await waitFor('the shadows drawn once', () =>
-    session.execute('return document.documentElement.classList.contains("sphere-shadows-baked");'));
-  const look = () => session.execute(
-    `const wrapper = document.querySelector('.orb-wrapper');
-     const glass = wrapper.querySelector('.orb-glass');
-     return { live: wrapper.classList.contains('orb-shadows-live'), shadow: getComputedStyle(glass).boxShadow,
-              drawn: getComputedStyle(glass, '::before').backgroundImage };`);
-  const drawn = await look();
-  assert.equal(drawn.live, false);
-  assert.equal(drawn.shadow, 'none');
-  assert.match(drawn.drawn, /canvas/);
-
-  const glass = Session.elementId(await session.execute("return document.querySelector('.orb-glass');"));
-  await pointAt(app, glass);
-  // The hover's outer shadow, once its transition has run.
-  await waitFor('the hovered sphere\'s live shadows', async () => {
-    const { live, shadow } = await look();
-    return live && /0px 30px 50px/.test(shadow);
-  });
-
-  await pointAt(app, null);
-  await waitFor('the drawn shadows back once the pointer has gone', async () => {
-    const { live, shadow } = await look();
-    return !live && shadow === 'none';
-  });
 });
 
 test('the dashboard shows OFFLINE once the backend is gone', async () => {

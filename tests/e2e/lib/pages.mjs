@@ -59,15 +59,6 @@ async function xClick(app, elementId, button) {
   await app.x11.xdotool('mousemove', String(windowX + x), String(windowY + y), 'click', String(button));
 }
 
-// Moves the pointer through the X server to the centre of an element, or without one to the
-// window's top left corner.
-export async function pointAt(app, elementId) {
-  const [x, y, windowX, windowY] = elementId
-    ? await centreOf(app.session, elementId)
-    : [4, 4, ...(await app.session.execute('return [window.screenX, window.screenY];'))];
-  await app.x11.xdotool('mousemove', String(windowX + x), String(windowY + y));
-}
-
 export async function clickPopOut(app, provider) {
   await xClick(app, await popOutButton(app.session, provider), 1);
 }
