@@ -12,8 +12,8 @@ export interface InsetShadow {
 /** `inset 0 -50px 80px #000000f2`, the style sheet's own shadow for `.orb-inner-shadow`. */
 export const INNER_SHADOW: InsetShadow = { offsetX: 0, offsetY: -50, blur: 80, color: '#000000f2' };
 /** The shadow element's box: the sphere's inside, 200 px less its 1 px border. */
-export const INNER_SHADOW_BOX = 198;
-export const INNER_SHADOW_CANVAS = 'orb-inner-shadow';
+const INNER_SHADOW_BOX = 198;
+const INNER_SHADOW_CANVAS = 'orb-inner-shadow';
 export const INNER_SHADOW_BAKED_CLASS = 'inner-shadow-baked';
 // Twice the box: the dashboard shows the sphere at 0.8 of its size, so this stays sharp up to
 // 2.5 device pixels a pixel.
