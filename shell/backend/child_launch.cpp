@@ -94,4 +94,9 @@ support::Result<pid_t> launch_child(const std::string& program, const std::strin
   return pid;
 }
 
+void kill_child(pid_t pid) {
+  // A pid of 0 or below would signal a whole group, never a single child.
+  if (pid > 0) ::kill(pid, SIGKILL);
+}
+
 }  // namespace quenbry

@@ -15,4 +15,8 @@ namespace quenbry {
 // start with (exec failures included). The caller reaps the child.
 support::Result<pid_t> launch_child(const std::string& program, const std::string& argument);
 
+// Sends the child SIGKILL (a stopped child dies of it too) and does not wait; an error, such as
+// a child that already ended, is ignored.
+void kill_child(pid_t pid);
+
 }  // namespace quenbry

@@ -1,6 +1,5 @@
 #include "backend/supervisor.h"
 
-#include <signal.h>
 #include <sys/wait.h>
 
 #include <cstring>
@@ -8,6 +7,7 @@
 #include <iostream>
 #include <mutex>
 
+#include "assets/policy.h"
 #include "backend/child_launch.h"
 #include "backend/restart_backoff.h"
 #include "backend/user_backend.h"
@@ -39,6 +39,11 @@ std::string describe_wait_status(int wait_status) {
   return "wait status " + std::to_string(wait_status);
 }
 
+std::string describe_duration(std::chrono::milliseconds duration) {
+  if (duration.count() % 1000 == 0) return std::to_string(duration.count() / 1000) + " s";
+  return std::to_string(duration.count()) + " ms";
+}
+
 std::optional<LaunchPlan> plan_bundled(const SupervisorContext& context, const std::string& server) {
   const std::string config = user_config_path(context.environment);
   std::string text;
@@ -56,6 +61,8 @@ std::optional<LaunchPlan> plan_bundled(const SupervisorContext& context, const s
 }
 
 }  // namespace
+
+ChildControl system_child_control() { return {launch_child, kill_child}; }
 
 std::optional<LaunchPlan> plan_backend(const SupervisorContext& context) {
   const BackendCandidates candidates = backend_candidates(context.environment, context.source_dir);
@@ -75,11 +82,16 @@ std::optional<LaunchPlan> plan_backend(const SupervisorContext& context) {
 
 BackendSupervisor::BackendSupervisor(std::optional<LaunchPlan> plan,
                                      std::shared_ptr<ChildEvents> events, std::ostream& out,
-                                     std::ostream& err, ChildLauncher launcher)
-    : plan_(std::move(plan)), events_(std::move(events)), out_(out), err_(err),
-      launcher_(std::move(launcher)) {}
+                                     std::ostream& err, ChildControl control, AnswerWatch watch)
+    : plan_(std::move(plan)),
+      events_(std::move(events)),
+      out_(out),
+      err_(err),
+      control_(std::move(control)),
+      watch_(std::move(watch)) {}
 
 BackendSupervisor::~BackendSupervisor() {
+  silence_.reset();
   if (restart_timer_) events_->cancel_timer(*restart_timer_);
 }
 
@@ -88,7 +100,7 @@ void BackendSupervisor::start() {
 }
 
 void BackendSupervisor::launch() {
-  const auto launched = launcher_(plan_->program, plan_->argument);
+  const auto launched = control_.launch(plan_->program, plan_->argument);
   if (!launched) {
     report_failed(err_, launched.error());
     return;
@@ -101,9 +113,21 @@ void BackendSupervisor::launch() {
   started_at_ = events_->now();
   report_started(out_, pid);
   events_->watch_child(pid, [this, pid](int wait_status) { on_exit(pid, wait_status); });
+  if (watch_.probe) silence_.emplace(*events_, watch_, [this, pid] { on_silent(pid); });
+}
+
+// Killed, the child ends through the usual path: reaped, reported and started again.
+void BackendSupervisor::on_silent(pid_t pid) {
+  std::lock_guard lock(process_.mutex);
+  if (process_.child != pid) return;
+  err_ << "Sorvane backend (pid " << pid << ") has not answered for "
+       << describe_duration(watch_.silence_limit) << "; killing it to start it again\n"
+       << std::flush;
+  control_.kill(pid);
 }
 
 void BackendSupervisor::on_exit(pid_t pid, int wait_status) {
+  silence_.reset();
   {
     // Reaped: the pid may now go to any other process and must never be signalled again.
     std::lock_guard lock(process_.mutex);
@@ -131,13 +155,13 @@ void BackendSupervisor::schedule_restart(std::string_view why) {
 
 void BackendSupervisor::stop() {
   stopped_ = true;
+  silence_.reset();
   if (restart_timer_) {
     events_->cancel_timer(*restart_timer_);
     restart_timer_.reset();
   }
   std::lock_guard lock(process_.mutex);
-  // A pid of 0 or below would signal a whole group, never a single child.
-  if (process_.child && *process_.child > 0) ::kill(*process_.child, SIGKILL);
+  if (process_.child) control_.kill(*process_.child);
 }
 
 std::optional<pid_t> BackendSupervisor::child() {
@@ -146,21 +170,33 @@ std::optional<pid_t> BackendSupervisor::child() {
 }
 
 void spawn_backend(StateRegistry& state, const SupervisorContext& context,
-                   std::shared_ptr<ChildEvents> events, ChildLauncher launcher) {
+                   std::shared_ptr<ChildEvents> events, ChildControl control, AnswerWatch watch) {
   if (state.try_get<BackendSupervisor>() != nullptr) return;
-  auto supervisor = std::make_shared<BackendSupervisor>(plan_backend(context), std::move(events),
-                                                        context.out, context.err, std::move(launcher));
+  auto supervisor =
+      std::make_shared<BackendSupervisor>(plan_backend(context), std::move(events), context.out,
+                                          context.err, std::move(control), std::move(watch));
   supervisor->start();
   state.manage(std::move(supervisor));
+}
+
+void spawn_backend(StateRegistry& state, const SupervisorContext& context,
+                   std::shared_ptr<ChildEvents> events, ChildLauncher launcher) {
+  spawn_backend(state, context, std::move(events), ChildControl{std::move(launcher), kill_child});
 }
 
 void spawn_backend(StateRegistry& state) {
   std::error_code error;
   const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
   const std::string executable_dir = error ? std::string() : executable.parent_path().string();
-  spawn_backend(state,
-                {process_environment, QUENBRY_SHELL_SOURCE_DIR, executable_dir, std::cout, std::cerr},
-                make_main_loop_child_events(), launch_child);
+  AnswerWatch watch;
+  if (auto probe = make_http_service_probe(std::string(kBackendOrigin))) {
+    watch.probe = std::move(probe.value());
+  } else {
+    std::cerr << "Sorvane backend is not watched for answers: " << probe.error() << '\n';
+  }
+  spawn_backend(
+      state, {process_environment, QUENBRY_SHELL_SOURCE_DIR, executable_dir, std::cout, std::cerr},
+      make_main_loop_child_events(), system_child_control(), std::move(watch));
 }
 
 void kill_backend(StateRegistry& state) {

@@ -1,6 +1,6 @@
 #pragma once
-// Starts the backend service, restarts it when it ends on its own, and ends it with the
-// application.
+// Starts the backend service, restarts it when it ends on its own or stops answering, and ends
+// it with the application.
 #include <sys/types.h>
 
 #include <iosfwd>
@@ -13,6 +13,7 @@
 #include "backend/backend_paths.h"
 #include "backend/backend_process.h"
 #include "backend/child_events.h"
+#include "backend/silence_watch.h"
 #include "native/result.h"
 
 namespace quenbry {
@@ -39,10 +40,18 @@ std::optional<LaunchPlan> plan_backend(const SupervisorContext& context);
 
 using ChildLauncher = std::function<support::Result<pid_t>(const std::string&, const std::string&)>;
 
+// How backend children are started and killed: the system's calls, or a test's stand-ins.
+struct ChildControl {
+  ChildLauncher launch;
+  std::function<void(pid_t)> kill;
+};
+ChildControl system_child_control();
+
 class BackendSupervisor {
  public:
   BackendSupervisor(std::optional<LaunchPlan> plan, std::shared_ptr<ChildEvents> events,
-                    std::ostream& out, std::ostream& err, ChildLauncher launcher);
+                    std::ostream& out, std::ostream& err, ChildControl control,
+                    AnswerWatch watch = {});
   ~BackendSupervisor();
   BackendSupervisor(const BackendSupervisor&) = delete;
   BackendSupervisor& operator=(const BackendSupervisor&) = delete;
@@ -56,25 +65,34 @@ class BackendSupervisor {
  private:
   void launch();
   void on_exit(pid_t pid, int wait_status);
+  void on_silent(pid_t pid);
   void schedule_restart(std::string_view why);
 
   std::optional<LaunchPlan> plan_;
   std::shared_ptr<ChildEvents> events_;
   std::ostream& out_;
   std::ostream& err_;
-  ChildLauncher launcher_;
+  ChildControl control_;
+  AnswerWatch watch_;
   BackendProcess process_;
   ChildEvents::Clock::time_point started_at_{};
   unsigned restarts_in_a_row_ = 0;
   std::optional<unsigned> restart_timer_;
   bool stopped_ = false;
+  // Lives as long as the running child, whose answers it watches.
+  std::optional<SilenceWatch> silence_;
 };
 
 // Plans and starts the backend and registers its supervisor. A second call finds it
 // registered and starts nothing, so there is never more than one backend per run.
 void spawn_backend(StateRegistry& state, const SupervisorContext& context,
+                   std::shared_ptr<ChildEvents> events, ChildControl control,
+                   AnswerWatch watch = {});
+// The same with a launcher of its own, the system's kill and no watch for answers.
+void spawn_backend(StateRegistry& state, const SupervisorContext& context,
                    std::shared_ptr<ChildEvents> events, ChildLauncher launcher);
-// The same with the process environment, the shell's own folder, stdout, stderr and the run loop.
+// The same with the process environment, the shell's own folder, stdout, stderr, the run loop
+// and the pages' backend address to watch.
 void spawn_backend(StateRegistry& state);
 
 // The exit hook's body: the backend ends with the application and is never started again.

@@ -217,7 +217,7 @@ StartUp start_up(StateRegistry& state, const Sandbox& sandbox, const Variables& 
   spawn_backend(state,
                 {sandbox.environment(variables), sandbox.expand("{src}"),
                  sandbox.expand(executable_dir), out, err},
-                std::make_shared<FakeChildEvents>(), launch_child);
+                std::make_shared<FakeChildEvents>(), system_child_control());
   BackendSupervisor* supervisor = state.try_get<BackendSupervisor>();
   return {out.str(), err.str(), supervisor != nullptr,
           supervisor ? supervisor->child() : std::optional<pid_t>()};
@@ -587,30 +587,59 @@ TEST(RestartDelay, DoublesFromOneSecondUpToAMinute) {
   EXPECT_EQ(restart_delay(1000), std::chrono::seconds(60));
 }
 
-// A launcher that hands out made-up pids, or refuses while `refuse` is set.
+// A launcher that hands out made-up pids, or refuses while `refuse` is set, and records the
+// pids it is asked to kill: a made-up pid may belong to a real process and is never signalled.
 struct FakeLauncher {
   pid_t next = 100;
   bool refuse = false;
   std::vector<std::string> launched;
-  ChildLauncher bind() {
-    return [this](const std::string& program, const std::string& argument)
-               -> support::Result<pid_t> {
-      if (refuse) return support::fail(std::generic_category().message(ENOENT));
-      launched.push_back(program + " " + argument);
-      return next++;
-    };
+  std::vector<pid_t> killed;
+  ChildControl bind() {
+    return {
+        [this](const std::string& program, const std::string& argument) -> support::Result<pid_t> {
+          if (refuse) return support::fail(std::generic_category().message(ENOENT));
+          launched.push_back(program + " " + argument);
+          return next++;
+        },
+        [this](pid_t pid) { killed.push_back(pid); }};
+  }
+};
+
+// A service whose answers the test gives, one question at a time.
+struct FakeProbe final : ServiceProbe {
+  std::function<void(bool)> open;
+  int asked = 0;
+  int abandoned = 0;
+  void start(std::function<void(bool)> done) override {
+    ++asked;
+    open = std::move(done);
+  }
+  void cancel() override {
+    if (open) ++abandoned;
+    open = nullptr;
+  }
+  void answer(bool answered) {
+    ASSERT_TRUE(open);
+    auto done = std::move(open);
+    open = nullptr;
+    done(answered);
   }
 };
 
 int exit_status(int code) { return code << 8; }
 
-// A supervisor of "/bin/server /etc/config" on fake child events and a fake launcher.
+// A supervisor of "/bin/server /etc/config" on fake child events and a fake launcher; with a
+// probe, its children are watched for answers at the shell's own pace.
 struct FakeSupervision {
+  explicit FakeSupervision(std::shared_ptr<FakeProbe> probe = nullptr,
+                           std::optional<LaunchPlan> plan = LaunchPlan{"/bin/server",
+                                                                       "/etc/config"})
+      : probe(probe), supervisor(std::move(plan), events, out, err, launcher.bind(), {probe}) {}
+  std::shared_ptr<FakeProbe> probe;
   std::shared_ptr<FakeChildEvents> events = std::make_shared<FakeChildEvents>();
   FakeLauncher launcher;
   std::ostringstream out, err;
-  BackendSupervisor supervisor{LaunchPlan{"/bin/server", "/etc/config"}, events, out, err,
-                               launcher.bind()};
+  BackendSupervisor supervisor;
 };
 
 TEST(BackendSupervisor, RestartsAnEndedBackendWithGrowingPauses) {
@@ -676,7 +705,139 @@ TEST(BackendSupervisor, NeverRestartsAfterStop) {
     }
     EXPECT_TRUE(run.events->timers.empty());
     EXPECT_EQ(run.launcher.launched.size(), 1u);
+    // A reaped child is never signalled: its pid may be another process's by now.
+    EXPECT_EQ(run.launcher.killed,
+              stop_while_waiting ? std::vector<pid_t>{} : std::vector<pid_t>{100});
     EXPECT_EQ(run.supervisor.child(), std::nullopt);
+  }
+}
+
+// Each question is asked at a tick, every 10 s from the launch: 'y' answered, 'n' not answered,
+// '-' still open at the next tick. No answer for 30 s kills the child, once.
+TEST(BackendSupervisor, KillsABackendThatStopsAnswering) {
+  const struct {
+    const char* script;
+    int killed_at_tick;  // 0: never
+  } cases[] = {
+      {"yyyyyyyy", 0}, {"nnn", 3},  // never answered since its launch
+      {"---", 3},                   // accepts but never replies, as a stopped process does
+      {"yyynnn", 6},                // answered, then stopped
+      {"ynnynnn", 7},               // one answer starts the count again
+      {"yy-nn", 5},    {"nnynnynny", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    auto probe = std::make_shared<FakeProbe>();
+    FakeSupervision run(probe);
+    run.supervisor.start();
+    int killed_at = 0;
+    for (int tick = 1; c.script[tick - 1] != '\0' && killed_at == 0; ++tick) {
+      EXPECT_EQ(run.events->fire_timer(), 10s);
+      if (!run.launcher.killed.empty()) {
+        killed_at = tick;
+      } else if (c.script[tick - 1] != '-') {
+        probe->answer(c.script[tick - 1] == 'y');
+        if (!run.launcher.killed.empty()) killed_at = tick;
+      }
+    }
+    EXPECT_EQ(killed_at, c.killed_at_tick);
+    if (c.killed_at_tick == 0) continue;
+    EXPECT_EQ(run.launcher.killed, (std::vector<pid_t>{100}));
+    EXPECT_EQ(
+        run.err.str(),
+        "Sorvane backend (pid 100) has not answered for 30 s; killing it to start it again\n");
+    // Nothing more is asked of a child that is ending.
+    EXPECT_TRUE(run.events->timers.empty());
+    EXPECT_FALSE(probe->open);
+  }
+}
+
+// The killed child ends through the usual path; its successor is given its own 30 s, and one
+// that never answers is killed no faster than the restart pauses grow.
+TEST(BackendSupervisor, RestartsASilentBackendWithGrowingPauses) {
+  auto probe = std::make_shared<FakeProbe>();
+  FakeSupervision run(probe);
+  run.supervisor.start();
+  std::vector<std::chrono::seconds> launch_gaps;
+  auto launched_at = run.events->clock;
+  for (pid_t pid = 100; pid < 104; ++pid) {
+    while (run.launcher.killed.empty()) {
+      run.events->fire_timer();
+      if (probe->open) probe->answer(false);
+    }
+    EXPECT_EQ(run.launcher.killed, (std::vector<pid_t>{pid}));
+    run.launcher.killed.clear();
+    run.events->child_exits(pid, SIGKILL);
+    run.events->fire_timer();  // the restart
+    ASSERT_EQ(run.supervisor.child(), pid + 1);
+    launch_gaps.push_back(
+        std::chrono::duration_cast<std::chrono::seconds>(run.events->clock - launched_at));
+    launched_at = run.events->clock;
+  }
+  EXPECT_EQ(launch_gaps, (std::vector<std::chrono::seconds>{31s, 32s, 34s, 38s}));
+  EXPECT_NE(
+      run.err.str().find(
+          "Sorvane backend (pid 100) has not answered for 30 s; killing it to start it again\n"
+          "Sorvane backend (pid 100) exited with signal 9 (Killed); restarting it in 1 s\n"),
+      std::string::npos);
+
+  // One that answered for a long while before it stopped starts the pauses over.
+  for (int tick = 0; tick < 12; ++tick) {
+    run.events->fire_timer();
+    probe->answer(true);
+  }
+  while (run.launcher.killed.empty()) {
+    run.events->fire_timer();
+    if (probe->open) probe->answer(false);
+  }
+  run.events->child_exits(104, SIGKILL);
+  EXPECT_EQ(run.events->fire_timer(), 1s);
+  EXPECT_EQ(run.supervisor.child(), 105);
+}
+
+// A question open when the child ends, or when the application exits, is abandoned: its late
+// answer can never reach the next child, and no timer is left behind.
+TEST(BackendSupervisor, AbandonsTheOpenQuestionWithItsChild) {
+  for (const bool at_exit : {true, false}) {
+    SCOPED_TRACE(at_exit ? "stopped during a question" : "ended during a question");
+    auto probe = std::make_shared<FakeProbe>();
+    FakeSupervision run(probe);
+    run.supervisor.start();
+    run.events->fire_timer();
+    ASSERT_TRUE(probe->open);
+    if (at_exit) {
+      run.supervisor.stop();
+      EXPECT_TRUE(run.events->timers.empty());
+    } else {
+      run.events->child_exits(100, exit_status(1));
+    }
+    EXPECT_EQ(probe->abandoned, 1);
+    EXPECT_FALSE(probe->open);
+    if (at_exit) continue;
+
+    // The next child is first asked a whole period after its own launch.
+    EXPECT_EQ(run.events->fire_timer(), 1s);
+    EXPECT_EQ(run.supervisor.child(), 101);
+    EXPECT_EQ(run.events->fire_timer(), 10s);
+    EXPECT_EQ(probe->asked, 2);
+  }
+}
+
+// Only a child of its own is asked and killed: a backend found running or started by hand is
+// left alone.
+TEST(BackendSupervisor, NeverWatchesWithoutAChildOfItsOwn) {
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "launch refused" : "nothing to launch");
+    auto probe = std::make_shared<FakeProbe>();
+    std::optional<LaunchPlan> plan;
+    if (refused) plan = LaunchPlan{"/bin/server", "/etc/config"};
+    FakeSupervision run(probe, plan);
+    run.launcher.refuse = refused;
+    run.supervisor.start();
+    EXPECT_TRUE(run.events->timers.empty());
+    EXPECT_EQ(probe->asked, 0);
+    run.supervisor.stop();
+    EXPECT_TRUE(run.launcher.killed.empty());
   }
 }
 
@@ -687,7 +848,7 @@ TEST(BackendSupervisor, ReapsThroughTheRunLoop) {
   sandbox.write_file("{tmp}/exit.sh", "exit 3\n", fs::perms::owner_read);
   std::ostringstream out, err;
   BackendSupervisor supervisor(LaunchPlan{"/bin/sh", sandbox.expand("{tmp}/exit.sh")},
-                               make_main_loop_child_events(), out, err, launch_child);
+                               make_main_loop_child_events(), out, err, system_child_control());
   supervisor.start();
   const auto pid = supervisor.child();
   ASSERT_TRUE(pid.has_value()) << err.str();
