@@ -12,6 +12,7 @@ class FakeSource implements StreamSource {
   constructor() {
     FakeSource.latest = this;
   }
+  addEventListener() {}
   close() {}
 }
 const streamDeps = { EventSource: FakeSource, console: { info: vi.fn(), error: vi.fn() } };
@@ -55,7 +56,7 @@ describe('the dashboard towards the desktop', () => {
     send(snapshot(93));
     expect(bridge.notify.mock.calls).toEqual([
       [
-        expect.objectContaining({ id: 'codex:session', title: 'Codex · 5-hour: 8 % left, resets in 42 min' }),
+        expect.objectContaining({ id: 'codex:five_hour', title: 'Codex · 5-hour: 8 % left, resets in 42 min' }),
         { desktop: true, sound: true },
       ],
     ]);

@@ -19,12 +19,12 @@ function mount(providerKey: string, shellOptions: ShellOptions = {}) {
 /** Lets the fake shell's promise chains run to their end. */
 const settle = () => act(async () => void (await vi.advanceTimersByTimeAsync(0)));
 const tick = () => act(() => void vi.advanceTimersByTime(1000));
-const send = (snapshot: UsageSnapshot) => act(() => FakeEventSource.latest.message(snapshot));
+const send = (snapshot: object) => act(() => FakeEventSource.latest.message(snapshot));
 const press = (target: Element, init: MouseEventInit = {}) =>
   fireEvent.mouseDown(target, { button: 0, detail: 1, ...init });
 const openMenu = (target: Element, x = 40, y = 40) => fireEvent.contextMenu(target, { clientX: x, clientY: y });
 
-const used = (overrides: Partial<Record<keyof UsageSnapshot, object>> = {}): UsageSnapshot => ({
+const used = (overrides: Partial<Record<keyof UsageSnapshot, object>> = {}) => ({
   claude: { rate_limit_pct: 25, rate_limit_pct_secondary: 60, ...overrides.claude },
   codex: { rate_limit_pct: 40, ...overrides.codex },
   antigravity: { rate_limit_pct: 10, rate_limit_pct_secondary: 70, ...overrides.antigravity },
