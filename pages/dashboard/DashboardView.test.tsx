@@ -63,6 +63,13 @@ describe('DashboardView', () => {
     expect(badge()).toEqual(['status-led live', 'LIVE_SYNC']);
     stream.fail();
     expect(badge()).toEqual(['status-led offline', 'OFFLINE']);
+    act(() => void vi.advanceTimersByTime(3000));
+    stream.open();
+    expect(badge()).toEqual(['status-led live', 'LIVE_SYNC']);
+    // Open but silent for three keep-alive periods: lost, never live over frozen figures.
+    act(() => void vi.advanceTimersByTime(45_000));
+    expect(badge()).toEqual(['status-led offline', 'OFFLINE']);
+    expect(FakeSource.latest.closed).toBe(true);
   });
 
   it('rewrites the clock and all five countdowns on each tick, from the latest snapshot', () => {

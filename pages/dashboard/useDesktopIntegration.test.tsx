@@ -69,6 +69,16 @@ describe('the dashboard towards the desktop', () => {
     expect(again.notify).not.toHaveBeenCalled();
   });
 
+  it('keeps quiet about what was announced under the old keys', () => {
+    localStorage.setItem('quenbry_alertsAnnounced', JSON.stringify({ 'codex:session': { resetsAt: inMinutes(42), low: true } }));
+    const bridge = fakeBridge();
+    render(<DashboardView streamDeps={streamDeps} alertsBridge={bridge} />);
+    open();
+    send(snapshot(93));
+    expect(bridge.notify).not.toHaveBeenCalled();
+    expect(Object.keys(JSON.parse(localStorage.getItem('quenbry_alertsAnnounced')!))).toContain('codex:five_hour');
+  });
+
   it('sends nothing out when both desktop notifications and sound are off', () => {
     localStorage.setItem('sorvane_notifyDesktop', 'false');
     const bridge = fakeBridge();
