@@ -1,5 +1,6 @@
 // What the orbs say about their figures besides the figures: why there are none, how old
 // they are, and how fast a quota goes. Pure, so the status icon's tooltip can say the same.
+import { roundHalfUp } from './orbDerived';
 import type { ProviderKey } from './providers';
 import { ringQuotas, type Pace, type Quota } from './quotaTable';
 import type { ProviderUsage, UsageSnapshot } from './snapshot';
@@ -78,7 +79,7 @@ export function paceText(pace: unknown, resetsAt: unknown, now: number): string 
 }
 
 /** Whole percent for texts, halves rounding up, as the orbs' captions do. */
-export const wholePercent = (value: number): number => Math.floor(value + 0.5);
+export const wholePercent = roundHalfUp;
 
 /** Percent left of a quota, clamped to 0..100. */
 export const remainingOf = (quota: Quota): number => Math.min(100, Math.max(0, 100 - quota.used_pct));

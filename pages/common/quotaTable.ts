@@ -47,7 +47,13 @@ export const KNOWN_QUOTAS: Readonly<Record<ProviderKey, Readonly<Record<string, 
 };
 
 /** A quota the table knows, with its own label and window length. */
-export function knownQuota(provider: ProviderKey, id: string, used_pct: number, resets_at: string | null = null, pace: Pace | null = null): Quota {
+export function knownQuota(
+  provider: ProviderKey,
+  id: string,
+  used_pct: number,
+  resets_at: string | null = null,
+  pace: Pace | null = null,
+): Quota {
   const { label, windowMinutes } = KNOWN_QUOTAS[provider][id];
   return { id, label, used_pct, resets_at, window_minutes: windowMinutes, pace };
 }
