@@ -12,12 +12,11 @@ export interface OrbCaptionsProps {
   primaryLabel?: string;
   secondaryLabel?: string;
   stackLabels: boolean;
+  /** A quota that is used up while the rings show room, said under the shares. */
+  usedUpCaption?: string;
 }
 
-export function OrbCaptions(props: OrbCaptionsProps) {
-  const { shares, offline, primaryLabel, secondaryLabel, stackLabels, staleCaption } = props;
-  if (offline) return <div class="orb-subtitle orb-offline">{props.offlineCaption || OFFLINE_CAPTION}</div>;
-  if (staleCaption) return <div class="orb-subtitle orb-stale">{staleCaption}</div>;
+function ShareCaptions({ shares, primaryLabel, secondaryLabel, stackLabels }: OrbCaptionsProps) {
   const lines = captionLines(shares, primaryLabel, secondaryLabel);
   if (!shares.hasSecondary) return <div class="orb-subtitle">{lines[0]}</div>;
   return (
@@ -36,5 +35,18 @@ export function OrbCaptions(props: OrbCaptionsProps) {
         </div>
       ))}
     </div>
+  );
+}
+
+export function OrbCaptions(props: OrbCaptionsProps) {
+  const { offline, staleCaption, usedUpCaption } = props;
+  if (offline) return <div class="orb-subtitle orb-offline">{props.offlineCaption || OFFLINE_CAPTION}</div>;
+  if (staleCaption) return <div class="orb-subtitle orb-stale">{staleCaption}</div>;
+  if (!usedUpCaption) return <ShareCaptions {...props} />;
+  return (
+    <>
+      <ShareCaptions {...props} />
+      <div class="orb-subtitle orb-used-up">{usedUpCaption}</div>
+    </>
   );
 }

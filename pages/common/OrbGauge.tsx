@@ -46,6 +46,8 @@ export interface OrbGaugeProps {
   offlineCaption?: string;
   /** Replaces the share captions while the figures are stale ("STALE · 12 MIN"). */
   staleCaption?: string;
+  /** A quota the rings do not show is used up ("WEEKLY · SONNET USED UP · RESETS IN 2 D"). */
+  usedUpCaption?: string;
   /** Lines shown first in the sphere's tooltip (the quotas' pace). */
   tooltip?: string;
   resetCredits?: number | string | null;
@@ -168,6 +170,7 @@ export function OrbGauge(props: OrbGaugeProps) {
           offline={offline}
           offlineCaption={props.offlineCaption}
           staleCaption={props.staleCaption}
+          usedUpCaption={props.usedUpCaption}
           primaryLabel={primaryLabel}
           secondaryLabel={secondaryLabel}
           stackLabels={stackLabels}

@@ -7,6 +7,7 @@ export class FakeEventSource implements StreamSource {
   onmessage: ((event: MessageEvent) => void) | null = null;
   onerror: ((event: Event) => void) | null = null;
   closed = false;
+  private readonly keepaliveListeners: ((event: MessageEvent) => void)[] = [];
 
   constructor(readonly url: string) {
     FakeEventSource.instances.push(this);
@@ -26,6 +27,10 @@ export class FakeEventSource implements StreamSource {
     return FakeEventSource.instances.filter((source) => !source.closed);
   }
 
+  addEventListener(_type: 'keepalive', listener: (event: MessageEvent) => void): void {
+    this.keepaliveListeners.push(listener);
+  }
+
   close(): void {
     this.closed = true;
   }
@@ -37,6 +42,12 @@ export class FakeEventSource implements StreamSource {
   message(data: unknown): void {
     const text = typeof data === 'string' ? data : JSON.stringify(data);
     this.onmessage?.(new MessageEvent('message', { data: text }));
+  }
+
+  /** The service's named keep-alive event; `data` as sent, `{"interval_ms": N}` by default. */
+  keepalive(data: unknown = { interval_ms: 15_000 }): void {
+    const text = typeof data === 'string' ? data : JSON.stringify(data);
+    for (const listener of this.keepaliveListeners) listener(new MessageEvent('keepalive', { data: text }));
   }
 
   fail(): void {

@@ -1,16 +1,10 @@
-import {
-  formatSpan,
-  orbStatus,
-  paceLines,
-  paceText,
-  staleText,
-  unavailableCaption,
-} from './figureTexts';
+import { formatSpan, orbStatus, paceText, quotaLines, staleText, unavailableCaption } from './figureTexts';
+import { knownQuota } from './quotaTable';
 import type { ProviderUsage, UsageSnapshot } from './snapshot';
 
 const NOW = Date.parse('2025-06-01T12:00:00Z');
 const at = (minutes: number) => new Date(NOW + minutes * 60_000).toISOString();
-const record = (fields: Partial<ProviderUsage> = {}): ProviderUsage => ({ rate_limit_pct: 10, ...fields });
+const record = (fields: Partial<ProviderUsage> = {}): ProviderUsage => ({ quotas: [knownQuota('claude', 'five_hour', 10)], ...fields });
 
 describe('why an orb has no figures', () => {
   it.each<[string, Parameters<typeof unavailableCaption>, string]>([
@@ -69,27 +63,25 @@ describe('spans, staleness and pace', () => {
 
 describe('each orb', () => {
   const snapshot = (fields: Partial<Record<'claude' | 'codex' | 'antigravity', Partial<ProviderUsage>>>): UsageSnapshot => ({
-    claude: record({ rate_limit_pct_secondary: 20, ...fields.claude }),
+    claude: record(fields.claude),
     codex: record(fields.codex),
-    antigravity: record({ rate_limit_pct_secondary: 20, ...fields.antigravity }),
+    antigravity: record(fields.antigravity),
   });
 
-  it('names each quota in the order the orb draws it, Gemini first on Antigravity', () => {
-    const s = snapshot({
-      claude: { pace: { used_pct_per_hour: 2, runs_out_at: null }, pace_secondary: null },
-      antigravity: {
-        pace: { used_pct_per_hour: 1, runs_out_at: null },
-        pace_secondary: { used_pct_per_hour: 9, runs_out_at: at(30) },
-        resetsAt_secondary: at(60),
-      },
-    });
-    expect(paceLines(s, 'claude', NOW)).toEqual(['5-hour — at this pace: lasts until the reset']);
-    expect(paceLines(s, 'codex', NOW)).toEqual([]);
-    expect(paceLines(s, 'antigravity', NOW)).toEqual([
-      'Gemini — at this pace: runs out in 30 min, 30 min before the reset',
-      'Claude — at this pace: lasts until the reset',
+  it('lists every quota with its share, reset and pace, in the order of the list', () => {
+    const quotas = [
+      knownQuota('claude', 'five_hour', 62.4, at(115), { used_pct_per_hour: 30, runs_out_at: at(80) }),
+      knownQuota('claude', 'seven_day', 12, at(3 * 24 * 60), { used_pct_per_hour: 1, runs_out_at: null }),
+      knownQuota('claude', 'seven_day_sonnet', 100, null),
+      knownQuota('claude', 'extra_usage', 130, at(-5)),
+    ];
+    expect(quotaLines(snapshot({ claude: { quotas } }), 'claude', NOW)).toEqual([
+      '5-hour: 38 % left · resets in 1 h 55 min — at this pace: runs out in 1 h 20 min, 35 min before the reset',
+      'Weekly: 88 % left · resets in 3 d — at this pace: lasts until the reset',
+      'Weekly · Sonnet: 0 % left',
+      'Extra usage: 0 % left',
     ]);
-    expect(paceLines(snapshot({ claude: { available: false, pace: { used_pct_per_hour: 2, runs_out_at: null } } }), 'claude', NOW)).toEqual([]);
+    expect(quotaLines(snapshot({ claude: { quotas, available: false } }), 'claude', NOW)).toEqual([]);
   });
 
   it.each([
@@ -121,6 +113,13 @@ describe('each orb', () => {
       down: true,
       greys: false,
       status: { offline: false, noFigures: false },
+    },
+    {
+      case: 'no quota a ring can show',
+      fields: { quotas: [knownQuota('claude', 'extra_usage', 10)], reason: 'no plan' },
+      down: false,
+      greys: false,
+      status: { offline: true, offlineCaption: 'NO DATA · NO PLAN', noFigures: true },
     },
   ])('$case', ({ fields, down, greys, status }) => {
     expect(orbStatus(snapshot({ claude: fields }), 'claude', NOW, down, greys)).toEqual(status);

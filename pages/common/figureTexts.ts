@@ -1,7 +1,9 @@
 // What the orbs say about their figures besides the figures: why there are none, how old
 // they are, and how fast a quota goes. Pure, so the status icon's tooltip can say the same.
+import { roundHalfUp } from './orbDerived';
 import type { ProviderKey } from './providers';
-import { orbQuotaSuffixes, type ProviderUsage, type UsageSnapshot } from './snapshot';
+import { ringQuotas, type Pace, type Quota } from './quotaTable';
+import type { ProviderUsage, UsageSnapshot } from './snapshot';
 
 /** The countdown of a provider that has no figures: no reset is known, so none is "READY". */
 export const NO_FIGURES_TIMER = '--:--:--';
@@ -17,9 +19,12 @@ const instant = (value: unknown): number | undefined => {
 /** Only the boolean false means unavailable; absent, null or anything else reads as available. */
 export const isUnavailable = (record: ProviderUsage | undefined): boolean => record?.available === false;
 
-/** The service has never had figures for it: it says so with an empty `updated_at`. */
-export const hasNoFigures = (record: ProviderUsage | undefined): boolean =>
-  isUnavailable(record) && record?.updated_at === '';
+/**
+ * No figures to show: the service has never had any (it says so with an empty `updated_at`), or
+ * the record lists no quota that a ring can show.
+ */
+export const hasNoFigures = (provider: ProviderKey, record: ProviderUsage | undefined): boolean =>
+  (isUnavailable(record) && record?.updated_at === '') || !ringQuotas(provider, record?.quotas ?? []).main;
 
 /**
  * The caption of an unavailable orb: "NO DATA" when its figures were never received,
@@ -27,7 +32,7 @@ export const hasNoFigures = (record: ProviderUsage | undefined): boolean =>
  * that gives no reason reads as the specification's Antigravity line.
  */
 export function unavailableCaption(provider: ProviderKey, record: ProviderUsage | undefined, streamDown = false): string {
-  const state = hasNoFigures(record) ? 'NO DATA' : 'OFFLINE';
+  const state = hasNoFigures(provider, record) ? 'NO DATA' : 'OFFLINE';
   const reason = streamDown ? 'service down' : (text(record?.reason) ?? (provider === 'antigravity' ? 'open Antigravity' : undefined));
   return reason ? `${state} · ${reason.toUpperCase()}` : state;
 }
@@ -56,11 +61,6 @@ export function staleText(record: ProviderUsage | undefined, now: number): strin
   return `STALE · ${age < MINUTE ? '<1 MIN' : formatSpan(Math.floor(age / MINUTE) * MINUTE).toUpperCase()}`;
 }
 
-export interface Pace {
-  used_pct_per_hour: number;
-  runs_out_at: string | null;
-}
-
 const isPace = (value: unknown): value is Pace =>
   typeof value === 'object' && value !== null && Number.isFinite((value as Pace).used_pct_per_hour);
 
@@ -78,21 +78,25 @@ export function paceText(pace: unknown, resetsAt: unknown, now: number): string 
   return `at this pace: runs out in ${formatSpan(runsOut - now)}${early}`;
 }
 
-/** The quotas of each orb in the order it draws them (Antigravity shows Gemini first). */
-export const QUOTA_NAMES: Readonly<Record<ProviderKey, readonly string[]>> = {
-  claude: ['5-hour', 'Weekly'],
-  codex: ['5-hour'],
-  antigravity: ['Gemini', 'Claude'],
-};
+/** Whole percent for texts, halves rounding up, as the orbs' captions do. */
+export const wholePercent = roundHalfUp;
 
-/** One line per quota with a pace, for the orb's tooltip: "5-hour — at this pace: …". */
-export function paceLines(snapshot: UsageSnapshot, provider: ProviderKey, now: number): string[] {
+/** Percent left of a quota, clamped to 0..100. */
+export const remainingOf = (quota: Quota): number => Math.min(100, Math.max(0, 100 - quota.used_pct));
+
+/** "Weekly: 88 % left · resets in 2 d 4 h — at this pace: lasts until the reset". */
+export function quotaLine(quota: Quota, now: number): string {
+  const reset = instant(quota.resets_at);
+  const resets = reset !== undefined && reset > now ? ` · resets in ${formatSpan(reset - now)}` : '';
+  const pace = paceText(quota.pace, quota.resets_at, now);
+  return `${quota.label}: ${wholePercent(remainingOf(quota))} % left${resets}${pace ? ` — ${pace}` : ''}`;
+}
+
+/** One line per quota the provider lists, for tooltips; none while it is unavailable. */
+export function quotaLines(snapshot: UsageSnapshot, provider: ProviderKey, now: number): string[] {
   const record = snapshot[provider] as ProviderUsage | undefined;
   if (!record || isUnavailable(record)) return [];
-  return orbQuotaSuffixes(provider).flatMap((suffix, index) => {
-    const line = paceText(record[`pace${suffix}`], record[`resetsAt${suffix}`], now);
-    return line ? [`${QUOTA_NAMES[provider][index]} — ${line}`] : [];
-  });
+  return record.quotas.map((quota) => quotaLine(quota, now));
 }
 
 export interface OrbStatus {
@@ -116,10 +120,9 @@ export function orbStatus(
   offlineWhenDown: boolean,
 ): OrbStatus {
   const record = snapshot[provider] as ProviderUsage | undefined;
-  const offline = (offlineWhenDown && streamDown) || isUnavailable(record);
-  if (offline) {
-    return { offline, offlineCaption: unavailableCaption(provider, record, streamDown), noFigures: hasNoFigures(record) };
-  }
+  const noFigures = hasNoFigures(provider, record);
+  const offline = (offlineWhenDown && streamDown) || isUnavailable(record) || noFigures;
+  if (offline) return { offline, offlineCaption: unavailableCaption(provider, record, streamDown), noFigures };
   const stale = staleText(record, now);
   return stale ? { offline, staleCaption: stale, noFigures: false } : { offline, noFigures: false };
 }

@@ -1,12 +1,14 @@
-// The usage snapshot as the pages read it, and the mapping of its fields to each orb.
+// The usage snapshot as the pages read it, and where a received one is accepted.
 import { PROVIDER_KEYS, type ProviderKey } from './providers';
+import { quotaListOf } from './quotaList';
+import { knownQuota, type Quota } from './quotaTable';
 
-/** One provider's record; percentages are percent used. Unknown fields pass through untouched. */
+/**
+ * One provider's record as the pages hold it: `quotas` is always there, whichever form the record
+ * came in (see `acceptSnapshot`). Unknown fields pass through untouched.
+ */
 export interface ProviderUsage {
-  rate_limit_pct: number;
-  rate_limit_pct_secondary?: number;
-  resetsAt?: string;
-  resetsAt_secondary?: string;
+  quotas: Quota[];
   reset_credits?: number | string | null;
   available?: unknown;
   [field: string]: unknown;
@@ -19,79 +21,39 @@ export interface UsageSnapshot {
   [member: string]: unknown;
 }
 
-const twoWindows = () => ({ rate_limit_pct: 0, rate_limit_pct_secondary: 0, resetsAt: '', resetsAt_secondary: '' });
-const twoStatuses = () => ({ status: 'NORMAL', status_secondary: 'NORMAL', reset_time: '', reset_time_secondary: '' });
 // Before the first event nothing is known: the zeros only give the orbs something to draw.
-const noFigures = () => ({ available: false, reason: 'connecting', updated_at: '' });
+const noFigures = (provider: ProviderKey, ...ids: string[]): ProviderUsage => ({
+  quotas: ids.map((id) => knownQuota(provider, id, 0)),
+  available: false,
+  reason: 'connecting',
+  updated_at: '',
+});
 
-export const DASHBOARD_DEFAULT_SNAPSHOT: UsageSnapshot = {
-  antigravity: {
-    provider: 'Antigravity',
-    ...twoWindows(),
-    ...twoStatuses(),
-    ai_credits: 780,
-    extraRateWindows: [],
-    ...noFigures(),
-  },
-  claude: { provider: 'Claude', ...twoWindows(), ...twoStatuses(), ...noFigures() },
-  codex: {
-    provider: 'Codex',
-    rate_limit_pct: 0,
-    status: 'NORMAL',
-    reset_time: '',
-    resetsAt: '',
-    reset_credits: null,
-    ...noFigures(),
-  },
+/** What every page holds before its first event. */
+export const DEFAULT_SNAPSHOT: UsageSnapshot = {
+  claude: noFigures('claude', 'five_hour', 'seven_day'),
+  codex: { ...noFigures('codex', 'five_hour'), reset_credits: null },
+  antigravity: noFigures('antigravity', 'gemini', 'claude'),
 };
 
-export const WIDGET_DEFAULT_SNAPSHOT: UsageSnapshot = {
-  antigravity: { ...twoWindows(), ...noFigures() },
-  claude: { ...twoWindows(), ...noFigures() },
-  codex: { rate_limit_pct: 0, resetsAt: '', ...noFigures() },
-};
+const isRecord = (value: unknown): value is Record<string, unknown> =>
+  typeof value === 'object' && value !== null && !Array.isArray(value);
 
 /**
- * Suffixes of the fields behind an orb's first and second quota: Antigravity shows its Gemini
- * quota (the `_secondary` fields) first, hence the crossing. Codex has no second quota.
+ * The pages' edge: a parsed event becomes a snapshot the orbs can draw, each record carrying its
+ * quota list (from the old positional fields where a source still sends only those). Null when
+ * a record is missing or has neither form of figures: the page keeps its previous snapshot.
  */
-function orbFields(key: ProviderKey): [first: string, second?: string] {
-  if (key === 'codex') return [''];
-  return key === 'antigravity' ? ['_secondary', ''] : ['', '_secondary'];
-}
-
-/** The field suffixes of an orb's quotas in the order it draws them. */
-export const orbQuotaSuffixes = (key: ProviderKey): string[] => orbFields(key).filter((s): s is string => s !== undefined);
-
-export interface OrbPercentages {
-  percentage: number;
-  secondaryPercentage?: number;
-}
-
-/** Remaining shares (100 minus used), unclamped: the gauge clamps. */
-export function orbPercentages(snapshot: UsageSnapshot, key: ProviderKey): OrbPercentages {
-  const [first, second] = orbFields(key);
-  const record = snapshot[key];
-  const remaining = (suffix: string) => 100 - (record[`rate_limit_pct${suffix}`] as number);
-  return second === undefined
-    ? { percentage: remaining(first) }
-    : { percentage: remaining(first), secondaryPercentage: remaining(second) };
-}
-
-export interface OrbResetInstants {
-  timer: string | undefined;
-  secondaryTimer?: string | undefined;
-}
-
-/** The reset instants behind the large and the small countdown; codex has no `secondaryTimer` key. */
-export function orbResetInstants(snapshot: UsageSnapshot, key: ProviderKey): OrbResetInstants {
-  const [first, second] = orbFields(key);
-  const record = snapshot[key] as ProviderUsage | undefined;
-  const instant = (suffix: string) => {
-    const value = record?.[`resetsAt${suffix}`];
-    return typeof value === 'string' ? value : undefined;
-  };
-  return second === undefined ? { timer: instant(first) } : { timer: instant(first), secondaryTimer: instant(second) };
+export function acceptSnapshot(value: unknown): UsageSnapshot | null {
+  if (!isRecord(value)) return null;
+  const accepted: Record<string, unknown> = { ...value };
+  for (const key of PROVIDER_KEYS) {
+    const record = value[key];
+    const quotas = isRecord(record) ? quotaListOf(key, record) : null;
+    if (!quotas) return null;
+    accepted[key] = { ...(record as Record<string, unknown>), quotas };
+  }
+  return accepted as UsageSnapshot;
 }
 
 export function codexResetCredits(snapshot: UsageSnapshot): number | string | null {
@@ -104,16 +66,3 @@ export function isAntigravityOffline(snapshot: UsageSnapshot): boolean {
   return (snapshot.antigravity as ProviderUsage | undefined)?.available === false;
 }
 
-const isRecord = (value: unknown): value is Record<string, unknown> =>
-  typeof value === 'object' && value !== null && !Array.isArray(value);
-
-/** A snapshot the orbs can draw: all three records, each with the percentages its orb shows. */
-export function isDrawableSnapshot(value: unknown): value is UsageSnapshot {
-  return (
-    isRecord(value) &&
-    PROVIDER_KEYS.every((key) => {
-      const record = value[key];
-      return isRecord(record) && orbFields(key).every((suffix) => Number.isFinite(record[`rate_limit_pct${suffix}`]));
-    })
-  );
-}

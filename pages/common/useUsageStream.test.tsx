@@ -1,14 +1,16 @@
 import { act, render } from '@testing-library/preact';
 import { FakeEventSource } from './fakeEventSource';
-import { DASHBOARD_DEFAULT_SNAPSHOT, type UsageSnapshot } from './snapshot';
+import { acceptSnapshot, DEFAULT_SNAPSHOT, type UsageSnapshot } from './snapshot';
 import { STREAM_URL } from './backendAddress';
 import { createUsageStreamClient, useUsageStream, type StreamForm, type UsageStream } from './useUsageStream';
 
-const snap = (used: number): UsageSnapshot => ({
+// As the service sends it (old positional form), and as the page holds it once accepted.
+const wire = (used: number) => ({
   claude: { rate_limit_pct: used, rate_limit_pct_secondary: used },
   codex: { rate_limit_pct: used },
   antigravity: { rate_limit_pct: used, rate_limit_pct_secondary: used },
 });
+const snap = (used: number): UsageSnapshot => acceptSnapshot(wire(used))!;
 
 function startClient(form: StreamForm) {
   const applied: UsageSnapshot[] = [];
@@ -39,10 +41,10 @@ describe('UsageStreamClient, dashboard form', () => {
     expect(connected).toEqual([true]);
     expect(log.info).toHaveBeenCalledWith('Connected to Sorvane Stream');
 
-    const first = { ...snap(10), codex: { rate_limit_pct: 1, reset_credits: 3 } };
+    const first = { ...wire(10), codex: { rate_limit_pct: 1, reset_credits: 3 } };
     FakeEventSource.latest.message(first);
-    FakeEventSource.latest.message(snap(20));
-    expect(applied).toEqual([first, snap(20)]);
+    FakeEventSource.latest.message(wire(20));
+    expect(applied).toEqual([acceptSnapshot(first), snap(20)]);
     expect(applied[1].codex).not.toHaveProperty('reset_credits');
   });
 
@@ -57,7 +59,7 @@ describe('UsageStreamClient, dashboard form', () => {
     expect(log.error.mock.calls[0][1]).toBeInstanceOf(SyntaxError);
     expect(source.closed).toBe(false);
     expect(connected).toEqual([true]);
-    source.message(snap(5));
+    source.message(wire(5));
     expect(applied).toEqual([snap(5)]);
   });
 
@@ -92,7 +94,7 @@ describe('UsageStreamClient, dashboard form', () => {
     const stale = FakeEventSource.latest;
     const { onmessage, onerror } = stale;
     stale.fail();
-    onmessage?.(new MessageEvent('message', { data: JSON.stringify(snap(1)) }));
+    onmessage?.(new MessageEvent('message', { data: JSON.stringify(wire(1)) }));
     onerror?.(new Event('error'));
     vi.advanceTimersByTime(3000);
     expect(applied).toEqual([]);
@@ -110,12 +112,81 @@ describe('UsageStreamClient, dashboard form', () => {
   });
 });
 
+describe('UsageStreamClient, a silent stream', () => {
+  it('is lost after three keep-alive periods without a word, like an error, and retried 3 s later', () => {
+    const { connected, log } = startClient('dashboard');
+    const first = FakeEventSource.latest;
+    first.open();
+    vi.advanceTimersByTime(40_000);
+    first.message(wire(1)); // every word starts the count again
+    vi.advanceTimersByTime(44_999);
+    expect(first.closed).toBe(false);
+    vi.advanceTimersByTime(1);
+    expect(first.closed).toBe(true);
+    expect(connected).toEqual([true, false]);
+    expect(log.error).toHaveBeenCalledWith('SSE connection error, retrying...', expect.any(Error));
+
+    vi.advanceTimersByTime(2999);
+    expect(FakeEventSource.instances).toHaveLength(1);
+    vi.advanceTimersByTime(1);
+    expect(FakeEventSource.instances).toHaveLength(2);
+    FakeEventSource.latest.open();
+    expect(connected).toEqual([true, false, true]);
+  });
+
+  it('counts in the period the service names, kept across connections', () => {
+    startClient('widget');
+    const first = FakeEventSource.latest;
+    first.open();
+    first.keepalive({ interval_ms: 2000 });
+    vi.advanceTimersByTime(5999);
+    first.keepalive({ interval_ms: 2000 });
+    vi.advanceTimersByTime(5999);
+    expect(first.closed).toBe(false);
+    vi.advanceTimersByTime(1);
+    expect(first.closed).toBe(true);
+
+    vi.advanceTimersByTime(3000);
+    const second = FakeEventSource.latest;
+    expect(second).not.toBe(first);
+    vi.advanceTimersByTime(6000); // even before it opens: a connection that never answers is lost too
+    expect(second.closed).toBe(true);
+  });
+
+  it.each(['{"interval_ms":0}', '{"interval_ms":"5000"}', 'null', '{'])('keeps the period it had on a keep-alive %s', (data) => {
+    startClient('widget');
+    const source = FakeEventSource.latest;
+    source.keepalive(data);
+    vi.advanceTimersByTime(44_999);
+    expect(source.closed).toBe(false);
+    vi.advanceTimersByTime(1);
+    expect(source.closed).toBe(true);
+  });
+
+  it('goes down on the widget once the retry is silent too, and up again with the next snapshot', () => {
+    const down: boolean[] = [];
+    createUsageStreamClient({ form: 'widget', onSnapshot() {}, onStreamDownChange: (d) => down.push(d), EventSource: FakeEventSource }).start();
+    vi.advanceTimersByTime(45_000 + 3000 + 45_000);
+    expect(down).toEqual([true]);
+    vi.advanceTimersByTime(3000);
+    FakeEventSource.latest.message(wire(1));
+    expect(down).toEqual([true, false]);
+  });
+
+  it('leaves no timer behind when closed', () => {
+    const { client } = startClient('dashboard');
+    FakeEventSource.latest.open();
+    client.close();
+    expect(vi.getTimerCount()).toBe(0);
+  });
+});
+
 describe('UsageStreamClient, widget form', () => {
   it('is silent and keeps no flag, but applies, keeps and retries like the dashboard', () => {
     const { applied, connected, log } = startClient('widget');
     FakeEventSource.latest.open();
     FakeEventSource.latest.message('{');
-    FakeEventSource.latest.message(snap(30));
+    FakeEventSource.latest.message(wire(30));
     FakeEventSource.latest.fail();
     vi.advanceTimersByTime(3000);
     expect(applied).toEqual([snap(30)]);
@@ -128,19 +199,19 @@ describe('UsageStreamClient, widget form', () => {
 
 describe('useUsageStream', () => {
   function Probe({ form, out }: { form: StreamForm; out: { current?: UsageStream } }) {
-    out.current = useUsageStream(form, DASHBOARD_DEFAULT_SNAPSHOT, { EventSource: FakeEventSource, console: { info() {}, error() {} } });
+    out.current = useUsageStream(form, DEFAULT_SNAPSHOT, { EventSource: FakeEventSource, console: { info() {}, error() {} } });
     return null;
   }
 
   it('holds the initial snapshot, then each applied one in state and ref; closes at unmount', () => {
     const out: { current?: UsageStream } = {};
     const view = render(<Probe form="dashboard" out={out} />);
-    expect(out.current?.snapshot).toBe(DASHBOARD_DEFAULT_SNAPSHOT);
+    expect(out.current?.snapshot).toBe(DEFAULT_SNAPSHOT);
     expect(out.current?.connected).toBe(false);
 
     act(() => FakeEventSource.latest.open());
     expect(out.current?.connected).toBe(true);
-    act(() => FakeEventSource.latest.message(snap(40)));
+    act(() => FakeEventSource.latest.message(wire(40)));
     expect(out.current?.snapshot).toEqual(snap(40));
     expect(out.current?.snapshotRef.current).toBe(out.current?.snapshot);
 

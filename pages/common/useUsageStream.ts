@@ -1,9 +1,13 @@
 // The page's connection to the backend's event stream and the snapshot it keeps.
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { STREAM_URL } from './backendAddress';
-import { isDrawableSnapshot, type UsageSnapshot } from './snapshot';
+import { acceptSnapshot, type UsageSnapshot } from './snapshot';
 
 export const RECONNECT_DELAY_MS = 3000;
+/** The service's keep-alive period until it names its own. */
+export const DEFAULT_KEEPALIVE_MS = 15_000;
+/** Keep-alive periods without a word after which a stream counts as lost. */
+export const SILENT_PERIODS = 3;
 /** Failed attempts in a row after which the stream counts as down: the first retry failed too. */
 export const DOWN_AFTER_FAILURES = 2;
 
@@ -14,6 +18,8 @@ export interface StreamSource {
   onopen: ((event: Event) => void) | null;
   onmessage: ((event: MessageEvent) => void) | null;
   onerror: ((event: Event) => void) | null;
+  /** For the named `keepalive` event. */
+  addEventListener(type: 'keepalive', listener: (event: MessageEvent) => void): void;
   close(): void;
 }
 export type StreamSourceConstructor = new (url: string) => StreamSource;
@@ -37,10 +43,22 @@ export interface UsageStreamClient {
   close(): void;
 }
 
+/** The period a `keepalive` event announces, or null when its data names none. */
+function keepalivePeriod(data: unknown): number | null {
+  try {
+    const period: unknown = (JSON.parse(String(data)) as { interval_ms?: unknown } | null)?.interval_ms;
+    return typeof period === 'number' && Number.isFinite(period) && period > 0 ? period : null;
+  } catch {
+    return null;
+  }
+}
+
 /**
  * One event-stream connection that never gives up: on any error it closes the source (so the
  * engine makes no reconnection of its own, whatever retry the server announced) and opens a
- * fresh one 3 s later. Each parsed event replaces the snapshot whole.
+ * fresh one 3 s later. A connection silent for three keep-alive periods is lost the same way:
+ * a stalled stream must not leave old figures under a live badge. Each parsed event replaces the
+ * snapshot whole.
  */
 export function createUsageStreamClient({
   form,
@@ -53,6 +71,8 @@ export function createUsageStreamClient({
   const dashboard = form === 'dashboard';
   let source: StreamSource | null = null;
   let retry: ReturnType<typeof setTimeout> | undefined;
+  let silence: ReturnType<typeof setTimeout> | undefined;
+  let keepaliveMs = DEFAULT_KEEPALIVE_MS;
   let closed = false;
   let failures = 0;
   const setFailures = (count: number) => {
@@ -62,6 +82,7 @@ export function createUsageStreamClient({
   };
 
   const drop = () => {
+    clearTimeout(silence);
     const old = source;
     source = null;
     if (old) {
@@ -79,34 +100,55 @@ export function createUsageStreamClient({
       return;
     }
     // A snapshot the orbs cannot draw would blank the page; keep the previous one instead.
-    if (isDrawableSnapshot(parsed)) {
+    const snapshot = acceptSnapshot(parsed);
+    if (snapshot) {
       setFailures(0);
-      onSnapshot(parsed);
+      onSnapshot(snapshot);
     } else if (dashboard) log.error('Error parsing event data', new TypeError('not a drawable snapshot'));
+  };
+
+  const lose = (reason: unknown) => {
+    if (dashboard) {
+      log.error('SSE connection error, retrying...', reason);
+      onConnectedChange?.(false);
+    }
+    setFailures(failures + 1);
+    drop();
+    clearTimeout(retry);
+    retry = setTimeout(start, RECONNECT_DELAY_MS);
+  };
+
+  // Any word from the service starts the count of silence again.
+  const heard = () => {
+    clearTimeout(silence);
+    const limit = SILENT_PERIODS * keepaliveMs;
+    silence = setTimeout(() => lose(new Error(`no event for ${limit} ms`)), limit);
   };
 
   const start = () => {
     if (closed || source) return;
     const current = new (Source ?? (EventSource as StreamSourceConstructor))(STREAM_URL);
     source = current;
+    heard();
     current.onopen = () => {
-      if (source !== current || !dashboard) return;
+      if (source !== current) return;
+      heard();
+      if (!dashboard) return;
       log.info('Connected to Sorvane Stream');
       onConnectedChange?.(true);
     };
     current.onmessage = (event) => {
-      if (source === current) apply(event.data);
-    };
-    current.onerror = (event) => {
       if (source !== current) return;
-      if (dashboard) {
-        log.error('SSE connection error, retrying...', event);
-        onConnectedChange?.(false);
-      }
-      setFailures(failures + 1);
-      drop();
-      clearTimeout(retry);
-      retry = setTimeout(start, RECONNECT_DELAY_MS);
+      heard();
+      apply(event.data);
+    };
+    current.addEventListener('keepalive', (event) => {
+      if (source !== current) return;
+      keepaliveMs = keepalivePeriod(event.data) ?? keepaliveMs;
+      heard();
+    });
+    current.onerror = (event) => {
+      if (source === current) lose(event);
     };
   };
 

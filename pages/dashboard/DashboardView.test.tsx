@@ -13,6 +13,7 @@ class FakeSource implements StreamSource {
   constructor(readonly url: string) {
     FakeSource.latest = this;
   }
+  addEventListener() {}
   close() {
     this.closed = true;
   }
@@ -62,6 +63,13 @@ describe('DashboardView', () => {
     expect(badge()).toEqual(['status-led live', 'LIVE_SYNC']);
     stream.fail();
     expect(badge()).toEqual(['status-led offline', 'OFFLINE']);
+    act(() => void vi.advanceTimersByTime(3000));
+    stream.open();
+    expect(badge()).toEqual(['status-led live', 'LIVE_SYNC']);
+    // Open but silent for three keep-alive periods: lost, never live over frozen figures.
+    act(() => void vi.advanceTimersByTime(45_000));
+    expect(badge()).toEqual(['status-led offline', 'OFFLINE']);
+    expect(FakeSource.latest.closed).toBe(true);
   });
 
   it('rewrites the clock and all five countdowns on each tick, from the latest snapshot', () => {
@@ -141,11 +149,15 @@ describe('DashboardView', () => {
       look: 'orb-glass-breather',
       captions: ['STALE · 12 MIN'],
       timers: ['01:29:59'],
-      tooltip: 'CODEX REMAINING 70%\nNot renewed: open Codex\nPop out as desktop widget',
+      tooltip: 'Not renewed: open Codex\n5-hour: 70 % left · resets in 1 h 30 min\nPop out as desktop widget',
     });
     expect(orb(2).captions).toEqual(['GEMINI REMAINING 50%', 'CLAUDE REMAINING 60%']);
     expect(orb(2).tooltip).toBe(
-      'Gemini — at this pace: runs out in 1 h 20 min, 35 min before the reset\nPop out as desktop widget',
+      [
+        'Gemini: 50 % left · resets in 1 h 55 min — at this pace: runs out in 1 h 20 min, 35 min before the reset',
+        'Claude: 60 % left',
+        'Pop out as desktop widget',
+      ].join('\n'),
     );
 
     // The stream goes down: figures stay (the badge says OFFLINE); what has none says why.

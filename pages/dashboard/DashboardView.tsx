@@ -1,13 +1,13 @@
 import { useCallback, useState } from 'preact/hooks';
 import type { ProviderKey } from '../common/providers';
 import { motionFactor, useRootMotionFactor } from '../common/motionSpeed';
-import { DASHBOARD_DEFAULT_SNAPSHOT } from '../common/snapshot';
+import { NO_COUNTDOWNS, snapshotCountdowns } from '../common/orbFigures';
+import { DEFAULT_SNAPSHOT } from '../common/snapshot';
 import { useTicker } from '../common/useTicker';
 import { useUsageStream, type UsageStreamDeps } from '../common/useUsageStream';
 import { formatClockText } from './clockText';
 import { ConcreteNoiseFilter } from './ConcreteNoiseFilter';
 import { ConcreteOverlay } from './ConcreteOverlay';
-import { computeCountdownTexts, INITIAL_COUNTDOWN_TEXTS } from './countdownTexts';
 import { DashboardHeader } from './DashboardHeader';
 import { shellAlertsBridge, type AlertsBridge } from './alertsBridge';
 import { useDesktopPreferences, type DesktopBridge } from './desktopPreferences';
@@ -48,16 +48,16 @@ export function DashboardView({
   const ambientProvider = useAmbientPulse();
   const { snapshot, connected, streamDown, snapshotRef } = useUsageStream(
     'dashboard',
-    DASHBOARD_DEFAULT_SNAPSHOT,
+    DEFAULT_SNAPSHOT,
     streamDeps,
   );
-  const [countdowns, setCountdowns] = useState(INITIAL_COUNTDOWN_TEXTS);
+  const [countdowns, setCountdowns] = useState(NO_COUNTDOWNS);
   const [clockText, setClockText] = useState('');
   const [tickTime, setTickTime] = useState(() => Date.now());
   useTicker(() => {
     const now = Date.now();
     setTickTime(now);
-    setCountdowns(computeCountdownTexts(snapshotRef.current, now));
+    setCountdowns(snapshotCountdowns(snapshotRef.current, now));
     setClockText(formatClockText(new Date(now)));
   });
 
@@ -68,7 +68,7 @@ export function DashboardView({
   const closeSettings = useCallback(() => setSettingsOpen(false), []);
   useWidgetToggleRequests(popOut);
   useDesktopIntegration({
-    snapshot: snapshot === DASHBOARD_DEFAULT_SNAPSHOT ? null : snapshot,
+    snapshot: snapshot === DEFAULT_SNAPSHOT ? null : snapshot,
     connected,
     preferences,
     now: tickTime,

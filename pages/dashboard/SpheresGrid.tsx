@@ -1,17 +1,17 @@
 import { useRef } from 'preact/hooks';
-import { NO_FIGURES_TIMER, orbStatus, paceLines } from '../common/figureTexts';
-import { captionLines, DASHBOARD_RINGS, orbShares } from '../common/orbDerived';
+import { quotaLines } from '../common/figureTexts';
+import { DASHBOARD_RINGS } from '../common/orbDerived';
+import { orbInputs, type SnapshotCountdowns } from '../common/orbFigures';
 import { OrbGauge } from '../common/OrbGauge';
 import { ORB_SPECS } from '../common/orbSpec';
 import { PROVIDER_KEYS, type ProviderKey } from '../common/providers';
-import { codexResetCredits, orbPercentages, type UsageSnapshot } from '../common/snapshot';
+import type { UsageSnapshot } from '../common/snapshot';
 import { useAlignedBreathing } from '../common/alignedBreathing';
-import { ORB_COUNTDOWN_KEYS, type CountdownTexts } from './countdownTexts';
 
 interface SpheresGridProps {
   snapshot: UsageSnapshot;
-  countdowns: CountdownTexts;
-  /** The time of the last tick: the age of stale figures and the pace read against it. */
+  countdowns: SnapshotCountdowns;
+  /** The time of the last tick: the age of stale figures, resets and the pace read against it. */
   now: number;
   streamDown: boolean;
   ambientProvider: ProviderKey | null;
@@ -19,18 +19,11 @@ interface SpheresGridProps {
   onPopOut: (provider: ProviderKey) => void;
 }
 
-/** The pace of each quota and, while the captions say STALE, the shares they would show and why. */
+/** Every quota with its share, reset and pace; while the captions say STALE, first why. */
 function tooltipOf(snapshot: UsageSnapshot, provider: ProviderKey, now: number, stale: boolean): string | undefined {
-  const lines = paceLines(snapshot, provider, now);
-  if (stale) {
-    const { percentage, secondaryPercentage } = orbPercentages(snapshot, provider);
-    const spec = ORB_SPECS[provider];
-    const reason = snapshot[provider].reason;
-    lines.unshift(
-      captionLines(orbShares(percentage, secondaryPercentage), spec.primaryLabel, spec.secondaryLabel).join(' · '),
-      ...(typeof reason === 'string' && reason ? [`Not renewed: ${reason}`] : []),
-    );
-  }
+  const lines = quotaLines(snapshot, provider, now);
+  const reason = snapshot[provider].reason;
+  if (stale && typeof reason === 'string' && reason) lines.unshift(`Not renewed: ${reason}`);
   return lines.join('\n') || undefined;
 }
 
@@ -40,20 +33,14 @@ export function SpheresGrid({ snapshot, countdowns, now, streamDown, ambientProv
   return (
     <main class="spheres-grid" ref={grid}>
       {PROVIDER_KEYS.map((provider) => {
-        const timers = ORB_COUNTDOWN_KEYS[provider];
-        const { noFigures, ...status } = orbStatus(snapshot, provider, now, streamDown, false);
-        const countdown = (key: keyof CountdownTexts) => (noFigures ? NO_FIGURES_TIMER : countdowns[key]);
+        const inputs = orbInputs(snapshot, provider, countdowns[provider], now, streamDown, false);
         return (
           <OrbGauge
             key={provider}
             rings={DASHBOARD_RINGS}
             {...ORB_SPECS[provider]}
-            {...orbPercentages(snapshot, provider)}
-            timer={countdown(timers.timer)}
-            {...(timers.secondaryTimer && { secondaryTimer: countdown(timers.secondaryTimer) })}
-            {...(provider === 'codex' && { resetCredits: codexResetCredits(snapshot) })}
-            {...status}
-            tooltip={tooltipOf(snapshot, provider, now, status.staleCaption !== undefined)}
+            {...inputs}
+            tooltip={tooltipOf(snapshot, provider, now, inputs.staleCaption !== undefined)}
             ambientPulse={ambientProvider === provider}
             motionFactor={motionFactor}
             onPopOut={() => onPopOut(provider)}

@@ -1,5 +1,5 @@
-import type { UsageSnapshot } from '../common/snapshot';
-import { evaluateAlerts, parseAlertMemory, type AlertLimits, type AlertMemory } from './alertRules';
+import { acceptSnapshot, type UsageSnapshot } from '../common/snapshot';
+import { alertKey, evaluateAlerts, parseAlertMemory, type AlertLimits, type AlertMemory } from './alertRules';
 
 const T0 = Date.parse('2026-12-16T10:00:00Z');
 const at = (minutes: number) => T0 + minutes * 60_000;
@@ -16,13 +16,14 @@ interface Step {
   extra?: Record<string, unknown>;
 }
 
-function snapshotOf(step: Step): UsageSnapshot {
+/** In the old positional form, read as the page reads it. */
+function snapshotOf(step: Step, claude?: object): UsageSnapshot {
   const full = { rate_limit_pct: 0, rate_limit_pct_secondary: 0, resetsAt: WINDOW_B, resetsAt_secondary: WINDOW_B };
-  return {
-    claude: full,
+  return acceptSnapshot({
+    claude: claude ?? full,
     antigravity: full,
     codex: { rate_limit_pct: step.used, resetsAt: step.resetsAt ?? WINDOW_A, ...step.extra },
-  };
+  })!;
 }
 
 /** Runs the steps in order, carrying the memory through storage as the page does; the titles fired. */
@@ -107,12 +108,12 @@ describe('evaluateAlerts', () => {
     expect(run([{ t: 5, used: 86 }], undefined, before.memory).fired).toEqual([]);
     // The weekly Claude quota was never announced.
     const claudeLow = evaluateAlerts(
-      { ...snapshotOf({ t: 5, used: 86 }), claude: { rate_limit_pct: 0, rate_limit_pct_secondary: 95, resetsAt_secondary: WINDOW_B } },
+      snapshotOf({ t: 5, used: 86 }, { rate_limit_pct: 0, rate_limit_pct_secondary: 95, resetsAt_secondary: WINDOW_B }),
       before.memory,
       { alertThreshold: 20, alertTimerMin: 30 },
       at(5),
     );
-    expect(claudeLow.alerts.map((a) => a.title)).toEqual(['Claude · weekly: 5 % left, resets in 6 h 55 min']);
+    expect(claudeLow.alerts.map((a) => [a.id, a.title])).toEqual([['claude:seven_day', 'Claude · Weekly: 5 % left, resets in 6 h 55 min']]);
   });
 
   it('keeps an offline provider\'s memory so its return is not news', () => {
@@ -123,8 +124,56 @@ describe('evaluateAlerts', () => {
   });
 });
 
+describe('every listed quota', () => {
+  it('announces a bucket the rings do not show under its own id', () => {
+    const claude = {
+      quotas: [
+        { id: 'five_hour', label: '5-hour', used_pct: 10, resets_at: WINDOW_A, window_minutes: 300, pace: null },
+        { id: 'seven_day_sonnet', label: 'Weekly · Sonnet', used_pct: 100, resets_at: WINDOW_B, window_minutes: 10_080, pace: null },
+      ],
+    };
+    const { alerts } = evaluateAlerts(snapshotOf({ t: 0, used: 0 }, claude), {}, { alertThreshold: 20, alertTimerMin: 30 }, at(0));
+    expect(alerts.map((a) => [a.id, a.title])).toEqual([['claude:seven_day_sonnet', 'Claude · Weekly · Sonnet: 0 % left, resets in 7 h']]);
+  });
+
+  it.each([
+    ['five_hour', 'codex:five_hour'],
+    ['Limit ID/2', 'codex:limit_id_2'],
+    ['x'.repeat(80), `codex:${'x'.repeat(58)}`],
+  ])('keys %s as %s, an id the shell takes', (id, key) => {
+    expect(alertKey('codex', id)).toBe(key);
+  });
+});
+
 describe('parseAlertMemory', () => {
-  it.each([null, '', 'not json', '[1]', '42', '{"codex:session":{"low":true}}'])('reads %j as nothing announced', (text) => {
+  it.each([null, '', 'not json', '[1]', '42', '{"codex:five_hour":{"low":true}}'])('reads %j as nothing announced', (text) => {
     expect(parseAlertMemory(text)).toEqual({});
+  });
+
+  it('keeps what was announced under the old keys, for the same quotas', () => {
+    const low = { resetsAt: WINDOW_A, low: true };
+    const old = {
+      'claude:session': low,
+      'claude:weekly': { resetsAt: WINDOW_B, exhausted: true },
+      'codex:session': low,
+      'antigravity:gemini': low,
+      'antigravity:claude': { resetsAt: WINDOW_B },
+    };
+    expect(parseAlertMemory(JSON.stringify(old))).toEqual({
+      'claude:five_hour': low,
+      'claude:seven_day': { resetsAt: WINDOW_B, exhausted: true },
+      'codex:five_hour': low,
+      'antigravity:gemini': low,
+      'antigravity:claude': { resetsAt: WINDOW_B },
+    });
+    // A newer entry of its own wins over the old key, whichever comes first.
+    const newer = { resetsAt: WINDOW_B };
+    expect(parseAlertMemory(JSON.stringify({ 'codex:session': low, 'codex:five_hour': newer }))).toEqual({ 'codex:five_hour': newer });
+    expect(parseAlertMemory(JSON.stringify({ 'codex:five_hour': newer, 'codex:session': low }))).toEqual({ 'codex:five_hour': newer });
+  });
+
+  it('stays quiet for a low quota announced before the keys changed', () => {
+    const announced = JSON.stringify({ 'codex:session': { resetsAt: WINDOW_A, low: true } });
+    expect(run([{ t: 5, used: 86 }], undefined, parseAlertMemory(announced)).fired).toEqual([]);
   });
 });

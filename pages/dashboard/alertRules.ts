@@ -1,9 +1,11 @@
 // When to tell the user about a quota: low, resetting soon while low, and back after running out.
 // Pure: the caller keeps the memory (in local storage) so a restart never repeats an announcement.
-import { formatSpan } from '../common/figureTexts';
+import { formatSpan, wholePercent } from '../common/figureTexts';
+import { PROVIDER_KEYS, PROVIDER_NAMES, type ProviderKey } from '../common/providers';
+import type { Quota } from '../common/quotaTable';
 import type { UsageSnapshot } from '../common/snapshot';
 import type { SliderSetting } from './preferences';
-import { isLiveProvider, PROVIDER_NAMES, QUOTAS, readQuota, wholePercent, type QuotaSpec } from './quotas';
+import { isLiveProvider, providerReadings } from './quotas';
 
 export type AlertKind = 'low' | 'resetSoon' | 'back';
 
@@ -23,8 +25,23 @@ export interface QuotaMemory {
   resetSoon?: boolean;
   exhausted?: boolean;
 }
-/** Keyed by "provider:quota". */
+/** Keyed by "provider:quota id" ("claude:seven_day"). */
 export type AlertMemory = Record<string, QuotaMemory>;
+
+/** What earlier versions remembered announcements under, and the quota each key meant. */
+const OLD_MEMORY_KEYS: Readonly<Record<string, string>> = {
+  'claude:session': 'claude:five_hour',
+  'claude:weekly': 'claude:seven_day',
+  'codex:session': 'codex:five_hour',
+};
+
+/**
+ * The key of a quota in the memory, also the id of its notification: the shell takes ids of at
+ * most 64 characters of a-z, 0-9, ':', '-' and '_'.
+ */
+export function alertKey(provider: ProviderKey, quotaId: string): string {
+  return `${provider}:${quotaId.toLowerCase().replace(/[^a-z0-9_-]/g, '_')}`.slice(0, 64);
+}
 
 export interface AlertLimits {
   alertThreshold: SliderSetting;
@@ -44,9 +61,9 @@ export function sliderNumber(value: SliderSetting, fallback: number): number {
   return Number.isFinite(n) ? n : fallback;
 }
 
-function quotaTitle(spec: QuotaSpec, remaining: number, resetsAtMs: number | null, now: number): string {
+function quotaTitle(provider: ProviderKey, quota: Quota, remaining: number, resetsAtMs: number | null, now: number): string {
   const reset = resetsAtMs !== null && resetsAtMs > now ? `, resets in ${formatSpan(resetsAtMs - now)}` : '';
-  return `${PROVIDER_NAMES[spec.provider]} · ${spec.name}: ${wholePercent(remaining)} % left${reset}`;
+  return `${PROVIDER_NAMES[provider]} · ${quota.label}: ${wholePercent(remaining)} % left${reset}`;
 }
 
 function isNewWindow(memory: QuotaMemory, resetsAt: string, resetsAtMs: number | null, now: number): boolean {
@@ -71,18 +88,17 @@ export function evaluateAlerts(
   const next: AlertMemory = { ...memory };
   const alerts: Alert[] = [];
 
-  for (const spec of QUOTAS) {
-    if (!isLiveProvider(snapshot, spec.provider)) continue;
-    const reading = readQuota(snapshot, spec);
-    if (!reading) continue;
-    const { remaining, resetsAt, resetsAtMs } = reading;
-    const key = `${spec.provider}:${spec.quota}`;
+  const readings = PROVIDER_KEYS.flatMap((provider) =>
+    isLiveProvider(snapshot, provider) ? providerReadings(snapshot, provider).map((reading) => ({ provider, ...reading })) : [],
+  );
+  for (const { provider, quota, remaining, resetsAt, resetsAtMs } of readings) {
+    const key = alertKey(provider, quota.id);
     const previous = memory[key];
     const windowChanged = !previous || isNewWindow(previous, resetsAt, resetsAtMs, now);
     const state: QuotaMemory = windowChanged
       ? { resetsAt, exhausted: previous?.exhausted }
       : { ...previous, resetsAt };
-    const title = quotaTitle(spec, remaining, resetsAtMs, now);
+    const title = quotaTitle(provider, quota, remaining, resetsAtMs, now);
     const announce = (kind: AlertKind, body: string) => alerts.push({ id: key, kind, title, body });
 
     if (state.exhausted && remaining > 0) {
@@ -107,7 +123,10 @@ export function evaluateAlerts(
   return { alerts, memory: next };
 }
 
-/** The memory as stored: anything unreadable reads as nothing announced. */
+/**
+ * The memory as stored: anything unreadable reads as nothing announced. What was remembered
+ * under an old key counts for its quota, unless the quota has a newer entry of its own.
+ */
 export function parseAlertMemory(text: string | null): AlertMemory {
   if (!text) return {};
   try {
@@ -115,9 +134,10 @@ export function parseAlertMemory(text: string | null): AlertMemory {
     if (typeof value !== 'object' || value === null || Array.isArray(value)) return {};
     const memory: AlertMemory = {};
     for (const [key, entry] of Object.entries(value as Record<string, unknown>)) {
-      if (typeof entry === 'object' && entry !== null && typeof (entry as QuotaMemory).resetsAt === 'string') {
-        memory[key] = entry as QuotaMemory;
-      }
+      if (typeof entry !== 'object' || entry === null || typeof (entry as QuotaMemory).resetsAt !== 'string') continue;
+      const current = OLD_MEMORY_KEYS[key];
+      if (current === undefined) memory[key] = entry as QuotaMemory;
+      else if (!Object.hasOwn(value as object, current)) memory[current] = entry as QuotaMemory;
     }
     return memory;
   } catch {

@@ -1,31 +1,11 @@
-// Every quota the snapshot carries, by provider, as people name them; and how to read one.
+// How the status icon and the alerts read a provider's quotas.
 import type { ProviderKey } from '../common/providers';
+import type { Quota } from '../common/quotaTable';
 import type { ProviderUsage, UsageSnapshot } from '../common/snapshot';
-
-export interface QuotaSpec {
-  provider: ProviderKey;
-  /** Stable key of the quota within its provider, used in what is remembered. */
-  quota: string;
-  name: string;
-  /** Suffix of the record's fields: `rate_limit_pct${field}`, `resetsAt${field}`. */
-  field: '' | '_secondary';
-}
-
-export const PROVIDER_NAMES: Readonly<Record<ProviderKey, string>> = {
-  claude: 'Claude',
-  codex: 'Codex',
-  antigravity: 'Antigravity',
-};
-
-export const QUOTAS: readonly QuotaSpec[] = [
-  { provider: 'claude', quota: 'session', name: '5-hour', field: '' },
-  { provider: 'claude', quota: 'weekly', name: 'weekly', field: '_secondary' },
-  { provider: 'codex', quota: 'session', name: '5-hour', field: '' },
-  { provider: 'antigravity', quota: 'gemini', name: 'Gemini', field: '_secondary' },
-  { provider: 'antigravity', quota: 'claude', name: 'Claude models', field: '' },
-];
+import { remainingOf } from '../common/figureTexts';
 
 export interface QuotaReading {
+  quota: Quota;
   /** Percent remaining, clamped to 0..100. */
   remaining: number;
   /** The reset instant as sent, '' when none. */
@@ -34,18 +14,15 @@ export interface QuotaReading {
   resetsAtMs: number | null;
 }
 
-export function readQuota(snapshot: UsageSnapshot, spec: QuotaSpec): QuotaReading | null {
-  const record = snapshot[spec.provider] as ProviderUsage | undefined;
-  const used = record?.[`rate_limit_pct${spec.field}`];
-  if (typeof used !== 'number' || !Number.isFinite(used)) return null;
-  const instant = record?.[`resetsAt${spec.field}`];
-  const resetsAt = typeof instant === 'string' ? instant : '';
+export function readQuota(quota: Quota): QuotaReading {
+  const resetsAt = quota.resets_at ?? '';
   const parsed = resetsAt ? Date.parse(resetsAt) : NaN;
-  return {
-    remaining: Math.min(100, Math.max(0, 100 - used)),
-    resetsAt,
-    resetsAtMs: Number.isFinite(parsed) ? parsed : null,
-  };
+  return { quota, remaining: remainingOf(quota), resetsAt, resetsAtMs: Number.isFinite(parsed) ? parsed : null };
+}
+
+/** Every quota the provider lists, read. */
+export function providerReadings(snapshot: UsageSnapshot, provider: ProviderKey): QuotaReading[] {
+  return ((snapshot[provider] as ProviderUsage | undefined)?.quotas ?? []).map(readQuota);
 }
 
 /** Whether a provider's figures are real and current enough to speak for: not offline, not the demo. */
@@ -53,7 +30,3 @@ export function isLiveProvider(snapshot: UsageSnapshot, provider: ProviderKey): 
   const record = snapshot[provider] as ProviderUsage | undefined;
   return !!record && record.available !== false && record.demo !== true;
 }
-
-/** Whole percent for texts, halves rounding up, as the orbs' captions do. */
-export const wholePercent = (value: number): number => Math.floor(value + 0.5);
-

@@ -1,22 +1,24 @@
 // What the status icon shows: a colour for the lowest remaining share and one line per provider.
-import { formatSpan, paceLines } from '../common/figureTexts';
-import { PROVIDER_KEYS, type ProviderKey } from '../common/providers';
+import { formatSpan, quotaLines, wholePercent } from '../common/figureTexts';
+import { PROVIDER_KEYS, PROVIDER_NAMES, type ProviderKey } from '../common/providers';
 import type { ProviderUsage, UsageSnapshot } from '../common/snapshot';
-import { PROVIDER_NAMES, QUOTAS, readQuota, wholePercent } from './quotas';
+import { providerReadings } from './quotas';
 
 /** Named after the icon variants the shell holds; the bounds are those of the orbs' states. */
 export type StatusLevel = 'neutral' | 'good' | 'low' | 'exhausted';
 const LOW_BELOW = 10;
+/** The shell refuses a longer title. */
+export const TITLE_LIMIT_BYTES = 1024;
 
 export interface ProviderStatus {
   provider: ProviderKey;
-  /** "Claude: 42 % left · resets in 1 h 5 min". */
+  /** "Claude: 42 % left · resets in 1 h 5 min": its lowest quota and when that one resets. */
   line: string;
 }
 
 export interface StatusSummary {
   level: StatusLevel;
-  /** The title hosts show as the icon's tooltip: the app's name, then each provider's line and its pace. */
+  /** The title hosts show as the icon's tooltip: the app's name, then each provider's line and its quotas. */
   title: string;
   providers: ProviderStatus[];
 }
@@ -42,12 +44,14 @@ function providerLine(snapshot: UsageSnapshot, provider: ProviderKey, now: numbe
     const reason = typeof record?.reason === 'string' && record.reason ? `: ${record.reason}` : '';
     return { line: `${name}: no data${reason}` };
   }
-  const readings = QUOTAS.filter((q) => q.provider === provider)
-    .map((q) => readQuota(snapshot, q))
-    .filter((r) => r !== null);
+  const readings = providerReadings(snapshot, provider);
   if (readings.length === 0) return { line: `${name}: no data` };
   const lowest = Math.min(...readings.map((r) => r.remaining));
-  const upcoming = readings.map((r) => r.resetsAtMs).filter((ms): ms is number => ms !== null && ms > now);
+  // The reset of the quota that is lowest, never another window's.
+  const upcoming = readings
+    .filter((r) => r.remaining === lowest)
+    .map((r) => r.resetsAtMs)
+    .filter((ms): ms is number => ms !== null && ms > now);
   const reset = upcoming.length > 0 ? ` · resets in ${formatSpan(Math.min(...upcoming) - now)}` : '';
   const marks = [record.stale === true ? ' · stale' : '', record.demo === true ? ' · demo' : ''].join('');
   return { line: `${name}: ${wholePercent(lowest)} % left${reset}${marks}`, lowest };
@@ -62,11 +66,28 @@ export function statusSummary({ snapshot, connected, colorChange, now }: StatusI
   const known = lines.flatMap((l) => (l.lowest === undefined ? [] : [l.lowest]));
   const level = connected && colorChange && known.length > 0 ? levelOf(Math.min(...known)) : 'neutral';
   const heading = connected ? 'Quenbry' : 'Quenbry · offline, last figures';
+  const details = lines.map((l) => quotaLines(snapshot, l.provider, now).map((quota) => `  ${quota}`));
   return {
     level,
-    title: [heading, ...lines.flatMap((l) => [l.line, ...paceLines(snapshot, l.provider, now).map((pace) => `  ${pace}`)])].join(
-      '\n',
-    ),
+    title: fitTitle(heading, lines.map((l, index) => ({ line: l.line, details: details[index] }))),
     providers: lines.map(({ provider, line }) => ({ provider, line })),
   };
+}
+
+const byteLength = (text: string): number => new TextEncoder().encode(text).length;
+
+/** Every provider's line always; its quotas' lines as far as the shell's limit allows. */
+function fitTitle(heading: string, groups: { line: string; details: string[] }[]): string {
+  let budget = TITLE_LIMIT_BYTES - byteLength(heading) - groups.reduce((sum, g) => sum + 1 + byteLength(g.line), 0);
+  const lines = [heading];
+  for (const group of groups) {
+    lines.push(group.line);
+    for (const detail of group.details) {
+      const cost = 1 + byteLength(detail);
+      if (cost > budget) continue;
+      budget -= cost;
+      lines.push(detail);
+    }
+  }
+  return lines.join('\n');
 }

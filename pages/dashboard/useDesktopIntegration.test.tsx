@@ -12,6 +12,7 @@ class FakeSource implements StreamSource {
   constructor() {
     FakeSource.latest = this;
   }
+  addEventListener() {}
   close() {}
 }
 const streamDeps = { EventSource: FakeSource, console: { info: vi.fn(), error: vi.fn() } };
@@ -55,7 +56,7 @@ describe('the dashboard towards the desktop', () => {
     send(snapshot(93));
     expect(bridge.notify.mock.calls).toEqual([
       [
-        expect.objectContaining({ id: 'codex:session', title: 'Codex · 5-hour: 8 % left, resets in 42 min' }),
+        expect.objectContaining({ id: 'codex:five_hour', title: 'Codex · 5-hour: 8 % left, resets in 42 min' }),
         { desktop: true, sound: true },
       ],
     ]);
@@ -66,6 +67,16 @@ describe('the dashboard towards the desktop', () => {
     open();
     send(snapshot(93));
     expect(again.notify).not.toHaveBeenCalled();
+  });
+
+  it('keeps quiet about what was announced under the old keys', () => {
+    localStorage.setItem('quenbry_alertsAnnounced', JSON.stringify({ 'codex:session': { resetsAt: inMinutes(42), low: true } }));
+    const bridge = fakeBridge();
+    render(<DashboardView streamDeps={streamDeps} alertsBridge={bridge} />);
+    open();
+    send(snapshot(93));
+    expect(bridge.notify).not.toHaveBeenCalled();
+    expect(Object.keys(JSON.parse(localStorage.getItem('quenbry_alertsAnnounced')!))).toContain('codex:five_hour');
   });
 
   it('sends nothing out when both desktop notifications and sound are off', () => {

@@ -19,15 +19,24 @@ function mount(providerKey: string, shellOptions: ShellOptions = {}) {
 /** Lets the fake shell's promise chains run to their end. */
 const settle = () => act(async () => void (await vi.advanceTimersByTimeAsync(0)));
 const tick = () => act(() => void vi.advanceTimersByTime(1000));
-const send = (snapshot: UsageSnapshot) => act(() => FakeEventSource.latest.message(snapshot));
+const send = (snapshot: object) => act(() => FakeEventSource.latest.message(snapshot));
 const press = (target: Element, init: MouseEventInit = {}) =>
   fireEvent.mouseDown(target, { button: 0, detail: 1, ...init });
 const openMenu = (target: Element, x = 40, y = 40) => fireEvent.contextMenu(target, { clientX: x, clientY: y });
 
-const used = (overrides: Partial<Record<keyof UsageSnapshot, object>> = {}): UsageSnapshot => ({
+const used = (overrides: Partial<Record<keyof UsageSnapshot, object>> = {}) => ({
   claude: { rate_limit_pct: 25, rate_limit_pct_secondary: 60, ...overrides.claude },
   codex: { rate_limit_pct: 40, ...overrides.codex },
   antigravity: { rate_limit_pct: 10, rate_limit_pct_secondary: 70, ...overrides.antigravity },
+});
+
+const quota = (id: string, label: string, used_pct: number, resetInMinutes: number, window_minutes: number) => ({
+  id,
+  label,
+  used_pct,
+  resets_at: new Date(Date.now() + resetInMinutes * 60_000).toISOString(),
+  window_minutes,
+  pace: null,
 });
 
 beforeEach(() => {
@@ -152,6 +161,41 @@ describe('WidgetView: the orb', () => {
     vi.setSystemTime(Date.now() + 60_000);
     tick();
     expect($$('.orb-subtitle')).toEqual(['STALE · 13 MIN']);
+  });
+
+  it.each([
+    {
+      case: 'Codex with a weekly window beside the 5-hour one: two rings, two countdowns',
+      key: 'codex',
+      codex: () => [quota('five_hour', '5-hour', 40, 90, 300), quota('weekly', 'Weekly', 70, 4 * 1440 + 30, 10_080)],
+      captions: ['CODEX REMAINING 60%', 'WEEKLY REMAINING 30%'],
+      timers: ['01:29:59', '4d:00:29'],
+    },
+    {
+      case: 'Codex with the weekly window only: one ring, named weekly, its credits line kept',
+      key: 'codex',
+      codex: () => [quota('weekly', 'Weekly', 70, 4 * 1440 + 30, 10_080)],
+      captions: ['WEEKLY REMAINING 30%'],
+      timers: ['4d:00:29', '↺ 2 LEFT'],
+    },
+    {
+      case: 'Claude with a used-up Sonnet bucket: named under the rings',
+      key: 'claude',
+      claude: () => [
+        quota('five_hour', '5-hour', 25, 90, 300),
+        quota('seven_day', 'Weekly', 60, 3000, 10_080),
+        quota('seven_day_sonnet', 'Weekly · Sonnet', 100, 2 * 1440, 10_080),
+      ],
+      captions: ['CLAUDE REMAINING 75%', 'WEEKLY REMAINING 40%', 'WEEKLY · SONNET USED UP · RESETS IN 2 D'],
+      timers: ['01:29:59', '49:59:59'],
+    },
+  ])('$case', ({ key, codex, claude, captions, timers }) => {
+    const { $, $$ } = mount(key);
+    send(used({ ...(codex && { codex: { quotas: codex(), reset_credits: 2 } }), ...(claude && { claude: { quotas: claude() } }) }));
+    tick();
+    expect($$('.orb-subtitle')).toEqual(captions);
+    expect($$('.orb-timer, .orb-timer-secondary')).toEqual(timers);
+    expect($('.orb-rings-svg')!.querySelectorAll('circle').length).toBe(captions[1]?.includes('REMAINING') ? 4 : 3);
   });
 
   it('comes back online when a later snapshot leaves out `available`', () => {

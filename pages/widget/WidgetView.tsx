@@ -2,17 +2,17 @@ import { useCallback, useRef, useState } from 'preact/hooks';
 import { useAlignedBreathing } from '../common/alignedBreathing';
 import { useRootMotionFactor, useStoredMotionFactor } from '../common/motionSpeed';
 import { OrbGauge } from '../common/OrbGauge';
-import { NO_FIGURES_TIMER, orbStatus } from '../common/figureTexts';
 import { WIDGET_RINGS } from '../common/orbDerived';
+import { orbInputs, quotaCountdowns, type QuotaCountdowns } from '../common/orbFigures';
+import { ORB_SPECS } from '../common/orbSpec';
 import { pulseOnItsOwn } from '../common/ownPulses';
-import { codexResetCredits, WIDGET_DEFAULT_SNAPSHOT } from '../common/snapshot';
+import { DEFAULT_SNAPSHOT } from '../common/snapshot';
 import { useTicker } from '../common/useTicker';
 import { useUsageStream, type UsageStreamDeps } from '../common/useUsageStream';
 import { clampMenuPosition, type Point } from './menuPosition';
 import { drawnProvider } from './providerChoice';
 import { useMenuDismissal } from './useMenuDismissal';
 import { WidgetContextMenu } from './WidgetContextMenu';
-import { WIDGET_ORB_SPECS } from './widgetOrbSpecs';
 import { ignoringFailure, openDashboard, type WidgetShell } from './widgetShell';
 
 const PRIMARY_BUTTON = 0;
@@ -27,9 +27,8 @@ export interface WidgetViewProps {
 
 export function WidgetView({ providerKey, shell, stream }: WidgetViewProps) {
   const drawn = drawnProvider(providerKey);
-  const { getData, getTimers, initialTimers, ...look } = WIDGET_ORB_SPECS[drawn];
-  const { snapshot, streamDown, snapshotRef } = useUsageStream('widget', WIDGET_DEFAULT_SNAPSHOT, stream);
-  const [timers, setTimers] = useState(initialTimers);
+  const { snapshot, streamDown, snapshotRef } = useUsageStream('widget', DEFAULT_SNAPSHOT, stream);
+  const [countdowns, setCountdowns] = useState<QuotaCountdowns>({});
   const [tickTime, setTickTime] = useState(() => Date.now());
   const [menu, setMenu] = useState<Point | null>(null);
   const closeMenu = useCallback(() => setMenu(null), []);
@@ -41,12 +40,9 @@ export function WidgetView({ providerKey, shell, stream }: WidgetViewProps) {
   useTicker(() => {
     const now = Date.now();
     setTickTime(now);
-    setTimers(getTimers(snapshotRef.current, now));
+    setCountdowns(quotaCountdowns(snapshotRef.current[drawn], now));
   });
-  const { noFigures, ...status } = orbStatus(snapshot, drawn, tickTime, streamDown, true);
-  const shownTimers = noFigures
-    ? { timer: NO_FIGURES_TIMER, ...(timers.secondaryTimer !== undefined && { secondaryTimer: NO_FIGURES_TIMER }) }
-    : timers;
+  const inputs = orbInputs(snapshot, drawn, countdowns, tickTime, streamDown, true);
   useMenuDismissal(closeMenu);
 
   const onPress = (event: MouseEvent) => {
@@ -72,11 +68,8 @@ export function WidgetView({ providerKey, shell, stream }: WidgetViewProps) {
       <OrbGauge
         rings={WIDGET_RINGS}
         liquidSchedule={pulseOnItsOwn}
-        {...look}
-        {...getData(snapshot)}
-        {...shownTimers}
-        resetCredits={providerKey === 'codex' ? codexResetCredits(snapshot) : null}
-        {...status}
+        {...ORB_SPECS[drawn]}
+        {...inputs}
         motionFactor={speed}
       />
       {menu && (

@@ -48,15 +48,21 @@ test('the status icon shows the lowest share and each provider\'s figures', asyn
   }, { timeoutMs: 15_000 });
   assert.equal(item.IconName, 'quenbry-status-low');
   assert.ok(existsSync(join(item.IconThemePath, 'quenbry-status-low.png')), item.IconThemePath);
+  // Each provider's line, then each of its quotas, indented.
   assert.deepEqual(item.Title.split('\n'), [
     'Quenbry',
     'Claude: 70 % left · resets in 3 h 20 min',
+    '  5-hour: 70 % left · resets in 3 h 20 min',
+    '  Weekly: 90 % left · resets in 3 d 11 h',
     'Codex: 8 % left · resets in 43 min',
+    '  5-hour: 8 % left · resets in 43 min',
     'Antigravity: 100 % left · resets in 5 h',
+    '  Gemini: 100 % left · resets in 5 h',
+    '  Claude: 100 % left · resets in 5 h',
   ]);
   const visible = item.menu.filter((entry) => entry.visible).map((entry) => entry.label);
   assert.deepEqual(visible, [
-    ...item.Title.split('\n').slice(1),
+    ...item.Title.split('\n').slice(1).filter((line) => !line.startsWith('  ')),
     'Open dashboard', 'Claude widget', 'Codex widget', 'Antigravity widget', 'Quit',
   ]);
   assert.ok(item.menu.slice(0, 3).every((entry) => !entry.enabled), 'the figures are not actions');
