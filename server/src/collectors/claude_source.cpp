@@ -84,7 +84,7 @@ void ClaudeSource::on_answer(const HttpAnswer& answer) {
   }
   std::optional<ProviderUsage> usage;
   if (answer.status == SOUP_STATUS_OK)
-    usage = parse_claude_usage(parse_json(answer.body));
+    usage = parse_claude_usage(parse_ordered_json(answer.body));
   if (!usage) {
     ++failures_in_a_row_;
     note(answer.status == SOUP_STATUS_OK

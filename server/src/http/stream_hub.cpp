@@ -24,7 +24,8 @@ void StreamHub::forget(SoupServerMessage* message) {
   clients_.erase(found);
 }
 
-void StreamHub::attach(SoupServerMessage* message, GSocket* socket, GBytes* first_event) {
+void StreamHub::attach(SoupServerMessage* message, GSocket* socket,
+                       std::initializer_list<GBytes*> first_events) {
   auto client = std::make_unique<Client>(Client{this, message, socket});
   // Written chunks are released at once instead of kept for the whole response.
   soup_message_body_set_accumulate(soup_server_message_get_response_body(message), FALSE);
@@ -43,7 +44,7 @@ void StreamHub::attach(SoupServerMessage* message, GSocket* socket, GBytes* firs
   }
   Client& added = *client;
   clients_.emplace(message, std::move(client));
-  send(added, first_event);
+  for (GBytes* event : first_events) send(added, event);
 }
 
 void StreamHub::broadcast(GBytes* event) {
