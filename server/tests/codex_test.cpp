@@ -120,7 +120,7 @@ TEST(CodexRecord, EveryShapeOfLogAsNamedQuotasAndItsRings) {
        {{"primary", {{"used_percent", 33}}}, {"secondary", {{"used_percent", 70}}}},
        {{"five_hour", "5-hour", 33, std::nullopt}, {"weekly", "Weekly", 70, std::nullopt}}, 33, 70},
       {"the old flat form", {{"primary_used_percent", 55}, {"secondary_used_percent", 20},
-                             {"primary_window_minutes", 300}, {"secondary_window_minutes", 10080}}},
+                             {"primary_window_minutes", 300}, {"secondary_window_minutes", 10080}},
        {{"five_hour", "5-hour", 55, 300}, {"weekly", "Weekly", 20, 10080}}, 55, 20},
       {"the flat form without lengths", {{"primary_used_percent", 55}},
        {{"five_hour", "5-hour", 55, std::nullopt}}, 55, std::nullopt},
@@ -146,7 +146,9 @@ TEST(CodexRecord, EveryShapeOfLogAsNamedQuotasAndItsRings) {
     EXPECT_EQ(record["rate_limit_pct"], c.ring) << c.what;
     EXPECT_EQ(record.contains("rate_limit_pct_secondary"), c.second_ring.has_value()) << c.what;
     EXPECT_EQ(record.contains("resetsAt_secondary"), c.second_ring.has_value()) << c.what;
-    if (c.second_ring) EXPECT_EQ(record["rate_limit_pct_secondary"], *c.second_ring) << c.what;
+    if (c.second_ring) {
+      EXPECT_EQ(record["rate_limit_pct_secondary"], *c.second_ring) << c.what;
+    }
   }
 }
 
@@ -223,10 +225,11 @@ TEST(CodexUsage, ResetCreditsAndCreditsPassThroughWithTheirTypesChecked) {
     ASSERT_TRUE(reading) << line.dump();
     const json record = record_json(Provider::codex, codex_usage(*reading, kNow));
     EXPECT_FALSE(reading->reset_credits);
-    if (c.expected.is_null())
+    if (c.expected.is_null()) {
       EXPECT_FALSE(record.contains("credits")) << line.dump();
-    else
+    } else {
       EXPECT_EQ(record["credits"], c.expected) << line.dump();
+    }
   }
 }
 

@@ -39,6 +39,9 @@ class StreamHub {
     GSocket* socket = nullptr;
     support::GSourcePtr peer_watch{};
     std::size_t unsent_bytes = 0;
+    // The largest event among the unsent ones: the bound allows two of it, so
+    // a small keep-alive behind a large snapshot does not cut the client off.
+    std::size_t largest_unsent = 0;
     bool dropped = false;
   };
 
