@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
   if (auto usage = antigravity_usage(parse_json(text), to_instant(Clock::now()))) {
     FUZZ_CHECK(usage->quotas.size() <= 2);
-    for (const Quota& quota : usage->quotas) FUZZ_CHECK(quota.used_pct >= 0 && quota.used_pct <= 100);
+    for (const Quota& quota : usage->quotas)
+      FUZZ_CHECK(quota.used_pct >= 0 && quota.used_pct <= 100);
     (void)record_json(Provider::antigravity, *usage).dump();
   }
   (void)parse_proc_net_tcp(text);

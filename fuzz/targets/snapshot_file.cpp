@@ -1,8 +1,9 @@
 // The snapshot file parser: what it accepts is a complete snapshot whose shares
 // are in range and which can be written out again.
+#include "snapshot/snapshot_file.h"
+
 #include "fuzz_check.h"
 #include "snapshot/quota.h"
-#include "snapshot/snapshot_file.h"
 
 using namespace sorvane;
 

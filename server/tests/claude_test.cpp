@@ -44,11 +44,11 @@ TEST(ClaudeCredentials, TheTokenOrWhyThereIsNone) {
 struct ClaudeCase {
   const char* what;
   const char* answer;
-  std::vector<std::string> ids;     // in display order
+  std::vector<std::string> ids;  // in display order
   std::vector<std::string> labels;
-  double ring;                      // rate_limit_pct
-  double second_ring;               // rate_limit_pct_secondary (always there for Claude)
-  const char* second_resets;        // resetsAt_secondary
+  double ring;                // rate_limit_pct
+  double second_ring;         // rate_limit_pct_secondary (always there for Claude)
+  const char* second_resets;  // resetsAt_secondary
 };
 
 TEST(ClaudeUsage, EveryBucketAsANamedQuotaAndTheRingsFromFiveHourAndSevenDay) {
@@ -56,7 +56,11 @@ TEST(ClaudeUsage, EveryBucketAsANamedQuotaAndTheRingsFromFiveHourAndSevenDay) {
       {"five hours and a week",
        R"({"five_hour": {"utilization": 37.0, "resets_at": "2025-06-01T14:59:59.943648+00:00"},
            "seven_day": {"utilization": 81.5, "resets_at": "2025-06-05T10:00:00+00:00"}})",
-       {"five_hour", "seven_day"}, {"5-hour", "Weekly"}, 37, 81.5, "2025-06-05T10:00:00Z"},
+       {"five_hour", "seven_day"},
+       {"5-hour", "Weekly"},
+       37,
+       81.5,
+       "2025-06-05T10:00:00Z"},
       {"per-model buckets in the answer's order, null ones left out, extra usage last",
        R"({"extra_usage": {"is_enabled": true, "monthly_limit": 5000, "used_credits": 1250, "utilization": null},
            "seven_day_sonnet": {"utilization": 12, "resets_at": "2025-06-05T10:00:00Z"},
@@ -70,23 +74,47 @@ TEST(ClaudeUsage, EveryBucketAsANamedQuotaAndTheRingsFromFiveHourAndSevenDay) {
         "iguana_necktie", "extra_usage"},
        {"5-hour", "Weekly", "Weekly · Sonnet", "Weekly · Opus", "Weekly · Haiku", "Iguana necktie",
         "Extra usage"},
-       37, 81.5, "2025-06-05T10:00:00Z"},
+       37,
+       81.5,
+       "2025-06-05T10:00:00Z"},
       {"extra usage off is not listed",
        R"({"five_hour": {"utilization": 10}, "seven_day": {"utilization": 20},
            "extra_usage": {"is_enabled": false, "monthly_limit": 5000, "used_credits": 100, "utilization": 2}})",
-       {"five_hour", "seven_day"}, {"5-hour", "Weekly"}, 10, 20, ""},
+       {"five_hour", "seven_day"},
+       {"5-hour", "Weekly"},
+       10,
+       20,
+       ""},
       {"extra usage without any figure is not listed",
        R"({"five_hour": {"utilization": 10}, "seven_day": {"utilization": 20},
            "extra_usage": {"is_enabled": true, "monthly_limit": 0, "used_credits": 100}})",
-       {"five_hour", "seven_day"}, {"5-hour", "Weekly"}, 10, 20, ""},
+       {"five_hour", "seven_day"},
+       {"5-hour", "Weekly"},
+       10,
+       20,
+       ""},
       {"a 7-day-only account: the weekly figure is the ring, and its _secondary twin",
        R"({"five_hour": null, "seven_day": {"utilization": 64, "resets_at": "2025-06-05T10:00:00Z"},
            "seven_day_opus": {"utilization": 90}})",
-       {"seven_day", "seven_day_opus"}, {"Weekly", "Weekly · Opus"}, 64, 64, "2025-06-05T10:00:00Z"},
+       {"seven_day", "seven_day_opus"},
+       {"Weekly", "Weekly · Opus"},
+       64,
+       64,
+       "2025-06-05T10:00:00Z"},
       {"a 5-hour-only answer: nothing weekly to show",
-       R"({"five_hour": {"utilization": 15}, "seven_day": null})", {"five_hour"}, {"5-hour"}, 15, 0, ""},
+       R"({"five_hour": {"utilization": 15}, "seven_day": null})",
+       {"five_hour"},
+       {"5-hour"},
+       15,
+       0,
+       ""},
       {"per-model buckets never become rings",
-       R"({"seven_day_opus": {"utilization": 90}})", {"seven_day_opus"}, {"Weekly · Opus"}, 0, 0, ""},
+       R"({"seven_day_opus": {"utilization": 90}})",
+       {"seven_day_opus"},
+       {"Weekly · Opus"},
+       0,
+       0,
+       ""},
   };
   for (const auto& c : cases) {
     const auto usage = parse_claude_usage(nlohmann::ordered_json::parse(c.answer));
@@ -132,8 +160,9 @@ TEST(ClaudeUsage, WindowLengthsResetsAndExtraUsageShares) {
   EXPECT_EQ(settled.quotas.at(0).used_pct, 0);
   EXPECT_FALSE(settled.quotas.at(0).resets_at);
 
-  for (const char* nothing : {R"({"error": "x"})", "[]", R"({"five_hour": null, "seven_day": null})",
-                              R"({"extra_usage": {"is_enabled": false, "utilization": 3}})"})
+  for (const char* nothing :
+       {R"({"error": "x"})", "[]", R"({"five_hour": null, "seven_day": null})",
+        R"({"extra_usage": {"is_enabled": false, "utilization": 3}})"})
     EXPECT_FALSE(parse_claude_usage(nlohmann::ordered_json::parse(nothing))) << nothing;
 }
 

@@ -52,14 +52,17 @@ TEST(CodexLine, ReadsEveryKnownFormOfRateLimits) {
 }
 
 TEST(CodexLine, IgnoresWhatIsNotARateLimitReading) {
-  for (const std::string& line : {
-           std::string(R"({"type":"event_msg","payload":{"type":"agent_message","message":"token_count"}})"),
-           token_count(nullptr),
-           token_count(json::object()),
-           token_count({{"credits", {{"has_credits", true}}}}),  // credits alone are no limits
-           std::string(R"({"timestamp":"2025-06-01T11:00:00Z","type":"event_msg","payload":{"type":"token_co)"),
-           std::string("not json at all token_count"),
-       })
+  for (
+      const std::string& line : {
+          std::string(
+              R"({"type":"event_msg","payload":{"type":"agent_message","message":"token_count"}})"),
+          token_count(nullptr),
+          token_count(json::object()),
+          token_count({{"credits", {{"has_credits", true}}}}),  // credits alone are no limits
+          std::string(
+              R"({"timestamp":"2025-06-01T11:00:00Z","type":"event_msg","payload":{"type":"token_co)"),
+          std::string("not json at all token_count"),
+      })
     EXPECT_FALSE(parse_codex_line(line)) << line;
 }
 
@@ -74,12 +77,14 @@ std::vector<Listed> listed(const json& record) {
   std::vector<Listed> out;
   for (const auto& quota : record["quotas"])
     out.push_back({quota["id"], quota["label"], quota["used_pct"],
-                   quota["window_minutes"].is_null() ? std::nullopt
-                                                     : std::optional<int>(quota["window_minutes"])});
+                   quota["window_minutes"].is_null()
+                       ? std::nullopt
+                       : std::optional<int>(quota["window_minutes"])});
   return out;
 }
 
-void expect_listed(const json& record, const std::vector<Listed>& expected, const std::string& what) {
+void expect_listed(const json& record, const std::vector<Listed>& expected,
+                   const std::string& what) {
   const auto quotas = listed(record);
   ASSERT_EQ(quotas.size(), expected.size()) << what << ": " << record["quotas"].dump();
   for (std::size_t i = 0; i < quotas.size(); ++i) {
@@ -91,39 +96,68 @@ void expect_listed(const json& record, const std::vector<Listed>& expected, cons
 }
 
 TEST(CodexRecord, EveryShapeOfLogAsNamedQuotasAndItsRings) {
-  const json five_hour = {{"used_percent", 25}, {"window_minutes", 300}, {"resets_at", kNowUnix + 900}};
-  const json weekly = {{"used_percent", 80}, {"window_minutes", 10080}, {"resets_at", kNowUnix + 86400}};
+  const json five_hour = {
+      {"used_percent", 25}, {"window_minutes", 300}, {"resets_at", kNowUnix + 900}};
+  const json weekly = {
+      {"used_percent", 80}, {"window_minutes", 10080}, {"resets_at", kNowUnix + 86400}};
   struct Case {
     const char* what;
     json rate_limits;
     std::vector<Listed> quotas;
-    double ring;                         // rate_limit_pct
-    std::optional<double> second_ring;   // rate_limit_pct_secondary; none: the fields are absent
+    double ring;                        // rate_limit_pct
+    std::optional<double> second_ring;  // rate_limit_pct_secondary; none: the fields are absent
   };
   const Case cases[] = {
-      {"5-hour and weekly in their usual slots", {{"primary", five_hour}, {"secondary", weekly}},
-       {{"five_hour", "5-hour", 25, 300}, {"weekly", "Weekly", 80, 10080}}, 25, 80},
-      {"swapped slots: named by length, not by slot", {{"primary", weekly}, {"secondary", five_hour}},
-       {{"five_hour", "5-hour", 25, 300}, {"weekly", "Weekly", 80, 10080}}, 25, 80},
-      {"weekly only: the weekly figure is the ring, not 0 %", {{"primary", weekly}, {"secondary", nullptr}},
-       {{"weekly", "Weekly", 80, 10080}}, 80, std::nullopt},
-      {"5-hour only", {{"primary", five_hour}}, {{"five_hour", "5-hour", 25, 300}}, 25, std::nullopt},
+      {"5-hour and weekly in their usual slots",
+       {{"primary", five_hour}, {"secondary", weekly}},
+       {{"five_hour", "5-hour", 25, 300}, {"weekly", "Weekly", 80, 10080}},
+       25,
+       80},
+      {"swapped slots: named by length, not by slot",
+       {{"primary", weekly}, {"secondary", five_hour}},
+       {{"five_hour", "5-hour", 25, 300}, {"weekly", "Weekly", 80, 10080}},
+       25,
+       80},
+      {"weekly only: the weekly figure is the ring, not 0 %",
+       {{"primary", weekly}, {"secondary", nullptr}},
+       {{"weekly", "Weekly", 80, 10080}},
+       80,
+       std::nullopt},
+      {"5-hour only",
+       {{"primary", five_hour}},
+       {{"five_hour", "5-hour", 25, 300}},
+       25,
+       std::nullopt},
       {"about a week is weekly; other lengths are named by their minutes",
        {{"primary", {{"used_percent", 10}, {"window_minutes", 90}}},
         {"secondary", {{"used_percent", 30}, {"window_minutes", 10100}}}},
-       {{"five_hour", "90-min", 10, 90}, {"weekly", "Weekly", 30, 10100}}, 10, 30},
+       {{"five_hour", "90-min", 10, 90}, {"weekly", "Weekly", 30, 10100}},
+       10,
+       30},
       {"a monthly window beside a daily one",
        {{"primary", {{"used_percent", 5}, {"window_minutes", 1440}}},
         {"secondary", {{"used_percent", 50}, {"window_minutes", 43200}}}},
-       {{"five_hour", "Daily", 5, 1440}, {"window_43200", "30-day", 50, 43200}}, 5, 50},
+       {{"five_hour", "Daily", 5, 1440}, {"window_43200", "30-day", 50, 43200}},
+       5,
+       50},
       {"without lengths the slots keep their old meaning",
        {{"primary", {{"used_percent", 33}}}, {"secondary", {{"used_percent", 70}}}},
-       {{"five_hour", "5-hour", 33, std::nullopt}, {"weekly", "Weekly", 70, std::nullopt}}, 33, 70},
-      {"the old flat form", {{"primary_used_percent", 55}, {"secondary_used_percent", 20},
-                             {"primary_window_minutes", 300}, {"secondary_window_minutes", 10080}},
-       {{"five_hour", "5-hour", 55, 300}, {"weekly", "Weekly", 20, 10080}}, 55, 20},
-      {"the flat form without lengths", {{"primary_used_percent", 55}},
-       {{"five_hour", "5-hour", 55, std::nullopt}}, 55, std::nullopt},
+       {{"five_hour", "5-hour", 33, std::nullopt}, {"weekly", "Weekly", 70, std::nullopt}},
+       33,
+       70},
+      {"the old flat form",
+       {{"primary_used_percent", 55},
+        {"secondary_used_percent", 20},
+        {"primary_window_minutes", 300},
+        {"secondary_window_minutes", 10080}},
+       {{"five_hour", "5-hour", 55, 300}, {"weekly", "Weekly", 20, 10080}},
+       55,
+       20},
+      {"the flat form without lengths",
+       {{"primary_used_percent", 55}},
+       {{"five_hour", "5-hour", 55, std::nullopt}},
+       55,
+       std::nullopt},
       {"a limit that names itself keeps its name",
        {{"primary", five_hour},
         {"secondary", weekly},
@@ -133,10 +167,13 @@ TEST(CodexRecord, EveryShapeOfLogAsNamedQuotasAndItsRings) {
         {"weekly", "Weekly", 80, 10080},
         {"code_review", "Code review", 12, 10080},
         {"gpt_5_pro", "Gpt 5 pro", 3, std::nullopt}},
-       25, 80},
+       25,
+       80},
       {"two windows of one length keep apart",
        {{"primary", five_hour}, {"secondary", {{"used_percent", 9}, {"window_minutes", 240}}}},
-       {{"five_hour", "4-hour", 9, 240}, {"five_hour_2", "5-hour", 25, 300}}, 9, std::nullopt},
+       {{"five_hour", "4-hour", 9, 240}, {"five_hour_2", "5-hour", 25, 300}},
+       9,
+       std::nullopt},
   };
   for (const auto& c : cases) {
     const auto reading = parse_codex_line(token_count(c.rate_limits));
@@ -154,8 +191,10 @@ TEST(CodexRecord, EveryShapeOfLogAsNamedQuotasAndItsRings) {
 
 TEST(CodexRecord, RingsCarryTheirQuotasResets) {
   const auto reading = parse_codex_line(token_count(
-      {{"primary", {{"used_percent", 80}, {"window_minutes", 10080}, {"resets_at", kNowUnix + 86400}}},
-       {"secondary", {{"used_percent", 25}, {"window_minutes", 300}, {"resets_at", kNowUnix + 900}}}}));
+      {{"primary",
+        {{"used_percent", 80}, {"window_minutes", 10080}, {"resets_at", kNowUnix + 86400}}},
+       {"secondary",
+        {{"used_percent", 25}, {"window_minutes", 300}, {"resets_at", kNowUnix + 900}}}}));
   ASSERT_TRUE(reading);
   const json record = record_json(Provider::codex, codex_usage(*reading, kNow));
   EXPECT_EQ(record["resetsAt"], "2025-06-01T12:15:00Z");
@@ -167,8 +206,9 @@ TEST(CodexRecord, RingsCarryTheirQuotasResets) {
 
 TEST(CodexUsage, AWindowWhoseResetHasPassedCountsAsReset) {
   const auto reset = codex_usage(
-      *parse_codex_line(token_count({{"primary", {{"used_percent", 90}, {"window_minutes", 300},
-                                                  {"resets_at", kNowUnix - 1}}}})),
+      *parse_codex_line(token_count(
+          {{"primary",
+            {{"used_percent", 90}, {"window_minutes", 300}, {"resets_at", kNowUnix - 1}}}})),
       kNow);
   ASSERT_EQ(reset.quotas.size(), 1u);
   EXPECT_EQ(reset.quotas[0].used_pct, 0);
@@ -189,7 +229,8 @@ TEST(CodexUsage, AWindowWhoseResetHasPassedCountsAsReset) {
       {{{"secondary", {{"used_percent", 90}}}}, "2025-05-25T11:00:00Z", 0},
   };
   for (const auto& c : cases) {
-    const auto usage = codex_usage(*parse_codex_line(token_count(c.rate_limits, c.logged_at)), kNow);
+    const auto usage =
+        codex_usage(*parse_codex_line(token_count(c.rate_limits, c.logged_at)), kNow);
     EXPECT_EQ(usage.quotas.at(0).used_pct, c.used) << c.rate_limits.dump() << " at " << c.logged_at;
   }
 }
@@ -208,11 +249,15 @@ TEST(CodexUsage, ResetCreditsAndCreditsPassThroughWithTheirTypesChecked) {
     json expected;  // null: no credits on the record
   };
   const Case cases[] = {
-      {{{"has_credits", true}, {"unlimited", false}, {"balance", "12"}}, nullptr,
+      {{{"has_credits", true}, {"unlimited", false}, {"balance", "12"}},
+       nullptr,
        {{"has_credits", true}, {"unlimited", false}, {"balance", "12"}}},
-      {{{"has_credits", "yes"}, {"unlimited", false}, {"balance", 5.5}, {"secret", "x"}}, nullptr,
+      {{{"has_credits", "yes"}, {"unlimited", false}, {"balance", 5.5}, {"secret", "x"}},
+       nullptr,
        {{"unlimited", false}, {"balance", 5.5}}},
-      {nullptr, {{"has_credits", false}, {"balance", nullptr}}, {{"has_credits", false}, {"balance", nullptr}}},
+      {nullptr,
+       {{"has_credits", false}, {"balance", nullptr}},
+       {{"has_credits", false}, {"balance", nullptr}}},
       {{{"balance", json::array()}}, nullptr, nullptr},
       {"lots", nullptr, nullptr},
   };

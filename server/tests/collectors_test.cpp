@@ -119,11 +119,15 @@ TEST(CodexCollector, ShowsTheNewestLoggedLimitsAndFollowsTheLog) {
               {"payload",
                {{"type", "token_count"},
                 {"rate_limits",
-                 {{"primary", {{"used_percent", 64}, {"window_minutes", 10080}, {"resets_at", unix_seconds(resets)}}},
+                 {{"primary",
+                   {{"used_percent", 64},
+                    {"window_minutes", 10080},
+                    {"resets_at", unix_seconds(resets)}}},
                   {"secondary", nullptr}}}}}}
-                 .dump()
+             .dump()
       << "\n";
-  const json weekly = wait_for(stream, [](const json& s) { return s["codex"]["rate_limit_pct"] == 64; });
+  const json weekly =
+      wait_for(stream, [](const json& s) { return s["codex"]["rate_limit_pct"] == 64; });
   EXPECT_EQ(weekly["codex"]["rate_limit_pct"], 64);
   EXPECT_EQ(weekly["codex"]["resetsAt"], iso(resets));
   EXPECT_FALSE(weekly["codex"].contains("rate_limit_pct_secondary"));
@@ -160,11 +164,13 @@ TEST(CodexCollector, WithoutLogsThereIsNoDataAndLogsThatStopBeingReadTurnStale) 
 }
 
 json claude_answer() {
-  return {{"five_hour", {{"utilization", 37.0}, {"resets_at", iso(SystemClock::now() + 3h) }}},
-          {"seven_day", {{"utilization", 81.5}, {"resets_at", iso(SystemClock::now() + 100h)}}},
-          {"seven_day_opus", {{"utilization", 12.0}, {"resets_at", iso(SystemClock::now() + 100h)}}},
-          {"seven_day_sonnet", nullptr},
-          {"extra_usage", {{"is_enabled", false}, {"monthly_limit", nullptr}, {"used_credits", nullptr}}}};
+  return {
+      {"five_hour", {{"utilization", 37.0}, {"resets_at", iso(SystemClock::now() + 3h)}}},
+      {"seven_day", {{"utilization", 81.5}, {"resets_at", iso(SystemClock::now() + 100h)}}},
+      {"seven_day_opus", {{"utilization", 12.0}, {"resets_at", iso(SystemClock::now() + 100h)}}},
+      {"seven_day_sonnet", nullptr},
+      {"extra_usage",
+       {{"is_enabled", false}, {"monthly_limit", nullptr}, {"used_credits", nullptr}}}};
 }
 
 TEST(ClaudeCollector, AsksTheUsageEndpointWithTheCliLoginAndNeverLeaksIt) {

@@ -129,10 +129,11 @@ TEST(ClaudeAnswers, HostileAnswersAreNotFigures) {
         R"({"extra_usage": {"is_enabled": "true", "utilization": 5}})",
         R"({"extra_usage": {"is_enabled": true, "used_credits": 5, "monthly_limit": "100"}})"})
     EXPECT_FALSE(parse_claude_usage(parse_ordered_json(text))) << text;
-  EXPECT_FALSE(parse_claude_usage(parse_ordered_json(R"({"five_hour": )" + nested_arrays(60000) + "}")));
+  EXPECT_FALSE(
+      parse_claude_usage(parse_ordered_json(R"({"five_hour": )" + nested_arrays(60000) + "}")));
   // Odd but well-formed: the figure is taken, the text of a reset that is not one is not.
-  const auto odd =
-      parse_claude_usage(parse_ordered_json(R"({"five_hour": {"utilization": 1e307, "resets_at": 5}})"));
+  const auto odd = parse_claude_usage(
+      parse_ordered_json(R"({"five_hour": {"utilization": 1e307, "resets_at": 5}})"));
   ASSERT_TRUE(odd);
   EXPECT_FALSE(odd->quotas.at(0).resets_at);
   // Many buckets are cut short rather than carried into every event.

@@ -42,7 +42,8 @@ TEST(Records, CarryEveryFieldThePagesRead) {
                   quota(Provider::claude, "seven_day", 7, 10080, kNoon + seconds(3600))};
   const json claude = record_json(Provider::claude, usage);
   EXPECT_EQ(claude["provider"], "Claude");
-  EXPECT_EQ(claude["quotas"][0], json::parse(R"({"id": "five_hour", "label": "5-hour", "used_pct": 42.5,
+  EXPECT_EQ(claude["quotas"][0],
+            json::parse(R"({"id": "five_hour", "label": "5-hour", "used_pct": 42.5,
       "resets_at": "2025-06-01T12:00:00Z", "window_minutes": 300, "pace": null})"));
   EXPECT_EQ(claude["rate_limit_pct"], 42.5);
   EXPECT_EQ(claude["resetsAt"], "2025-06-01T12:00:00Z");
@@ -107,17 +108,27 @@ TEST(RingRule, WhichQuotasTheOrbDraws) {
       {Provider::codex, {{"weekly", 10080}}, "weekly", ""},
       {Provider::codex, {{"five_hour", 300}, {"weekly", 10080}}, "five_hour", "weekly"},
       {Provider::codex, {{"weekly", 10080}, {"five_hour", 300}}, "five_hour", "weekly"},
-      {Provider::codex, {{"five_hour", std::nullopt}, {"weekly", std::nullopt}}, "five_hour", "weekly"},
+      {Provider::codex,
+       {{"five_hour", std::nullopt}, {"weekly", std::nullopt}},
+       "five_hour",
+       "weekly"},
       {Provider::codex, {{"five_hour", 90}, {"five_hour_2", 300}}, "five_hour", ""},
-      {Provider::codex, {{"five_hour", 1440}, {"window_43200", 43200}, {"window_20160", 20160}},
-       "five_hour", "window_20160"},
-      {Provider::codex, {{"five_hour", 300}, {"code_review", 10080}, {"weekly", 10080}}, "five_hour",
+      {Provider::codex,
+       {{"five_hour", 1440}, {"window_43200", 43200}, {"window_20160", 20160}},
+       "five_hour",
+       "window_20160"},
+      {Provider::codex,
+       {{"five_hour", 300}, {"code_review", 10080}, {"weekly", 10080}},
+       "five_hour",
        "weekly"},
       {Provider::codex, {{"weekly", 10080}, {"window_43200", 43200}}, "window_43200", ""},
       {Provider::codex, {{"gpt_5_pro", std::nullopt}}, "gpt_5_pro", ""},
       {Provider::codex, {{"gpt_5_pro", std::nullopt}, {"weekly", std::nullopt}}, "weekly", ""},
       {Provider::codex, {{"window_20", 20}, {"gpt_5_pro", std::nullopt}}, "window_20", ""},
-      {Provider::antigravity, {{"gemini", std::nullopt}, {"claude", std::nullopt}}, "gemini", "claude"},
+      {Provider::antigravity,
+       {{"gemini", std::nullopt}, {"claude", std::nullopt}},
+       "gemini",
+       "claude"},
       {Provider::antigravity, {{"claude", std::nullopt}}, "claude", ""},
       {Provider::codex, {}, "", ""},
   };
@@ -151,26 +162,68 @@ TEST(LegacyFields, ThePositionalFieldsFollowTheRings) {
     bool secondary_paced;
   };
   const Case cases[] = {
-      {"claude: 5-hour and weekly", Provider::claude,
-       {listed("five_hour", 30, 300, true), listed("seven_day", 12, 10080)}, 30, true, 12, false},
-      {"claude: weekly only, in both", Provider::claude, {listed("seven_day", 64, 10080, true)}, 64, true,
-       64, true},
-      {"claude: 5-hour only", Provider::claude, {listed("five_hour", 15, 300)}, 15, false, 0, false},
-      {"claude: no rings", Provider::claude, {listed("seven_day_opus", 90, 10080)}, 0, false, 0, false},
-      {"codex: weekly only", Provider::codex, {listed("weekly", 80, 10080, true)}, 80, true,
-       std::nullopt, false},
-      {"codex: weekly beside 5-hour", Provider::codex,
-       {listed("five_hour", 25, 300), listed("weekly", 80, 10080, true)}, 25, false, 80, true},
-      {"codex: nothing", Provider::codex, json::array(), 0, false, std::nullopt, false},
-      {"antigravity: plain is the Claude pool", Provider::antigravity,
-       {listed("gemini", 40, std::nullopt), listed("claude", 100, std::nullopt, true)}, 100, true, 40,
+      {"claude: 5-hour and weekly",
+       Provider::claude,
+       {listed("five_hour", 30, 300, true), listed("seven_day", 12, 10080)},
+       30,
+       true,
+       12,
        false},
-      {"antigravity: Gemini only", Provider::antigravity, {listed("gemini", 40, std::nullopt, true)}, 0,
-       false, 40, true},
+      {"claude: weekly only, in both",
+       Provider::claude,
+       {listed("seven_day", 64, 10080, true)},
+       64,
+       true,
+       64,
+       true},
+      {"claude: 5-hour only",
+       Provider::claude,
+       {listed("five_hour", 15, 300)},
+       15,
+       false,
+       0,
+       false},
+      {"claude: no rings",
+       Provider::claude,
+       {listed("seven_day_opus", 90, 10080)},
+       0,
+       false,
+       0,
+       false},
+      {"codex: weekly only",
+       Provider::codex,
+       {listed("weekly", 80, 10080, true)},
+       80,
+       true,
+       std::nullopt,
+       false},
+      {"codex: weekly beside 5-hour",
+       Provider::codex,
+       {listed("five_hour", 25, 300), listed("weekly", 80, 10080, true)},
+       25,
+       false,
+       80,
+       true},
+      {"codex: nothing", Provider::codex, json::array(), 0, false, std::nullopt, false},
+      {"antigravity: plain is the Claude pool",
+       Provider::antigravity,
+       {listed("gemini", 40, std::nullopt), listed("claude", 100, std::nullopt, true)},
+       100,
+       true,
+       40,
+       false},
+      {"antigravity: Gemini only",
+       Provider::antigravity,
+       {listed("gemini", 40, std::nullopt, true)},
+       0,
+       false,
+       40,
+       true},
   };
   for (const auto& c : cases) {
     // Stale positional fields from before are replaced or removed.
-    json record = {{"quotas", c.quotas}, {"rate_limit_pct_secondary", 99}, {"resetsAt_secondary", "x"}};
+    json record = {
+        {"quotas", c.quotas}, {"rate_limit_pct_secondary", 99}, {"resetsAt_secondary", "x"}};
     write_legacy_fields(c.provider, record);
     EXPECT_EQ(record["rate_limit_pct"], c.plain) << c.what;
     EXPECT_EQ(record["status"], c.plain >= 100 ? "EXHAUSTED" : "NORMAL") << c.what;
@@ -193,22 +246,26 @@ TEST(LegacyFields, ARecordWithoutQuotasGetsThemFromItsPositionalFields) {
   };
   const Case cases[] = {
       {Provider::claude,
-       {{"rate_limit_pct", 10}, {"resetsAt", "2025-06-01T12:00:00Z"}, {"rate_limit_pct_secondary", 20},
+       {{"rate_limit_pct", 10},
+        {"resetsAt", "2025-06-01T12:00:00Z"},
+        {"rate_limit_pct_secondary", 20},
         {"resetsAt_secondary", ""}},
        json::parse(R"([
          {"id": "five_hour", "label": "5-hour", "used_pct": 10, "resets_at": "2025-06-01T12:00:00Z",
           "window_minutes": 300, "pace": null},
          {"id": "seven_day", "label": "Weekly", "used_pct": 20, "resets_at": null,
           "window_minutes": 10080, "pace": null}])")},
-      {Provider::codex, {{"rate_limit_pct", 30}, {"reset_credits", 0}},
+      {Provider::codex,
+       {{"rate_limit_pct", 30}, {"reset_credits", 0}},
        json::parse(R"([{"id": "five_hour", "label": "5-hour", "used_pct": 30, "resets_at": null,
                         "window_minutes": 300, "pace": null}])")},
-      {Provider::codex, {{"rate_limit_pct", 30}, {"rate_limit_pct_secondary", 70}},
-       json::parse(R"([
+      {Provider::codex, {{"rate_limit_pct", 30}, {"rate_limit_pct_secondary", 70}}, json::parse(R"([
          {"id": "five_hour", "label": "5-hour", "used_pct": 30, "resets_at": null, "window_minutes": 300, "pace": null},
          {"id": "weekly", "label": "Weekly", "used_pct": 70, "resets_at": null, "window_minutes": 10080, "pace": null}])")},
       {Provider::antigravity,
-       {{"rate_limit_pct", 40}, {"rate_limit_pct_secondary", 50}, {"resetsAt_secondary", "2025-06-01T12:00:00Z"}},
+       {{"rate_limit_pct", 40},
+        {"rate_limit_pct_secondary", 50},
+        {"resetsAt_secondary", "2025-06-01T12:00:00Z"}},
        json::parse(R"([
          {"id": "gemini", "label": "Gemini", "used_pct": 50, "resets_at": "2025-06-01T12:00:00Z",
           "window_minutes": null, "pace": null},
@@ -239,7 +296,8 @@ TEST(SnapshotFile, ARecordMayListItsQuotas) {
   ASSERT_TRUE(parsed.ok()) << parsed.error();
   const json& claude = parsed.value()["claude"];
   ASSERT_EQ(claude["quotas"].size(), 2u);
-  EXPECT_EQ(claude["quotas"][0]["label"], "Weekly");  // the catalog's label where the file gives none
+  EXPECT_EQ(claude["quotas"][0]["label"],
+            "Weekly");  // the catalog's label where the file gives none
   EXPECT_EQ(claude["quotas"][0]["used_pct"], 100);
   EXPECT_EQ(claude["quotas"][1]["label"], "Opus");
   EXPECT_EQ(claude["rate_limit_pct"], 100);  // derived: the weekly quota is the only ring
@@ -250,8 +308,9 @@ TEST(SnapshotFile, ARecordMayListItsQuotas) {
            {R"({"id": "five_hour"})", "\"claude.quotas\" is not a list"},
            {R"([{"id": "five_hour", "used_pct": "12"}])", "\"claude.quotas[0]\" is not a quota"},
            {R"([{"used_pct": 12}])", "\"claude.quotas[0]\" is not a quota"}}) {
-    const std::string text = std::string(R"({"claude": {"quotas": )") + quotas +
-                             R"(}, "codex": {"rate_limit_pct": 1}, "antigravity": {"rate_limit_pct": 1, "rate_limit_pct_secondary": 1}})";
+    const std::string text =
+        std::string(R"({"claude": {"quotas": )") + quotas +
+        R"(}, "codex": {"rate_limit_pct": 1}, "antigravity": {"rate_limit_pct": 1, "rate_limit_pct_secondary": 1}})";
     auto refused = parse_snapshot_file(text);
     ASSERT_FALSE(refused.ok()) << quotas;
     EXPECT_EQ(refused.error(), reason);

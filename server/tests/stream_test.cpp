@@ -38,7 +38,9 @@ TEST(EventStream, SnapshotAtOnceThenChangesAndKeepAlives) {
   EXPECT_TRUE(snapshot["codex"].contains("reset_credits"));
   // The demo's look, as named quotas: Claude two rings, Codex one, Antigravity two pools.
   const std::pair<const char*, std::vector<std::string>> looks[] = {
-      {"claude", {"five_hour", "seven_day"}}, {"codex", {"five_hour"}}, {"antigravity", {"gemini", "claude"}}};
+      {"claude", {"five_hour", "seven_day"}},
+      {"codex", {"five_hour"}},
+      {"antigravity", {"gemini", "claude"}}};
   for (const auto& [key, ids] : looks) {
     std::vector<std::string> listed;
     for (const auto& quota : snapshot[key]["quotas"]) listed.push_back(quota["id"]);

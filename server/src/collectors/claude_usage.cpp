@@ -37,8 +37,8 @@ std::optional<double> extra_usage_share(const ordered_json& bucket) {
 
 std::optional<Quota> bucket_quota(const std::string& key, const ordered_json& bucket) {
   if (!bucket.is_object()) return std::nullopt;  // null: unused
-  const auto used = key == kClaudeExtraUsage ? extra_usage_share(bucket)
-                                             : finite_number(bucket, "utilization");
+  const auto used =
+      key == kClaudeExtraUsage ? extra_usage_share(bucket) : finite_number(bucket, "utilization");
   if (!used) return std::nullopt;
   return Quota{key, claude_bucket_label(key), *used, reset_of(bucket),
                nominal_minutes(Provider::claude, key)};

@@ -47,7 +47,8 @@ HttpServer::HttpServer(const ServerConfig& config, Logger& log,
                        const std::string& initial_snapshot_json, std::size_t max_connections)
     : config_(config),
       log_(log),
-      server_(SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, "server-header", "sorvane-server", nullptr))),
+      server_(
+          SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, "server-header", "sorvane-server", nullptr))),
       listener_(log, {max_connections, kRequestHeadTimeout},
                 [this](GSocketConnection* connection) { return serve_connection(connection); }),
       hub_(config.client_queue_bytes, log),
@@ -55,8 +56,9 @@ HttpServer::HttpServer(const ServerConfig& config, Logger& log,
       current_event_(bytes_of(sse_message(initial_snapshot_json))),
       // Named, so that pages can tell a live but quiet stream from a stopped
       // service; clients that read only messages never see it.
-      keepalive_event_(bytes_of(sse_event(
-          "keepalive", nlohmann::json{{"interval_ms", config.keepalive_interval.count()}}.dump()))) {
+      keepalive_event_(bytes_of(
+          sse_event("keepalive",
+                    nlohmann::json{{"interval_ms", config.keepalive_interval.count()}}.dump()))) {
   soup_server_add_handler(server_.get(), nullptr, &HttpServer::handle, this, nullptr);
   g_signal_connect(server_.get(), "request-read", G_CALLBACK(&HttpServer::on_request_read), this);
   keepalive_.start_repeating(config.keepalive_interval,

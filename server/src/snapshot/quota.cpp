@@ -36,8 +36,8 @@ nlohmann::json quota_json(const Quota& quota) {
           {"used_pct", tidy_share(quota.used_pct)},
           {"resets_at", quota.resets_at ? nlohmann::json(format_instant(*quota.resets_at))
                                         : nlohmann::json(nullptr)},
-          {"window_minutes", quota.window_minutes ? nlohmann::json(*quota.window_minutes)
-                                                  : nlohmann::json(nullptr)},
+          {"window_minutes",
+           quota.window_minutes ? nlohmann::json(*quota.window_minutes) : nlohmann::json(nullptr)},
           {"pace", nullptr}};
 }
 
@@ -74,8 +74,8 @@ std::vector<Quota> quotas_of(const nlohmann::json& record) {
 }
 
 const Quota* find_quota(const std::vector<Quota>& quotas, std::string_view id) {
-  const auto found =
-      std::find_if(quotas.begin(), quotas.end(), [id](const Quota& quota) { return quota.id == id; });
+  const auto found = std::find_if(quotas.begin(), quotas.end(),
+                                  [id](const Quota& quota) { return quota.id == id; });
   return found == quotas.end() ? nullptr : &*found;
 }
 

@@ -56,7 +56,8 @@ bool is_ring_candidate(Provider provider, std::string_view id) {
 }
 
 std::string claude_bucket_label(std::string_view key) {
-  if (const KnownQuota* known = known_quota(Provider::claude, key)) return std::string(known->label);
+  if (const KnownQuota* known = known_quota(Provider::claude, key))
+    return std::string(known->label);
   if (starts_with(key, kClaudeWeeklyPrefix) && key.size() > kClaudeWeeklyPrefix.size())
     return "Weekly · " + readable_key(key.substr(kClaudeWeeklyPrefix.size()));
   return readable_key(key);

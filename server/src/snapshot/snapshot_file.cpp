@@ -84,8 +84,9 @@ void tidy_quotas(const ProviderInfo& meta, nlohmann::json& record,
       continue;
     }
     if (kept.size() == kMaxQuotas) {
-      if (notes) notes->push_back("\"" + key + ".quotas\" longer than " +
-                                  std::to_string(kMaxQuotas) + ", the rest left out");
+      if (notes)
+        notes->push_back("\"" + key + ".quotas\" longer than " + std::to_string(kMaxQuotas) +
+                         ", the rest left out");
       break;
     }
     const double clamped = std::isnan(quota.used_pct) ? 0 : std::clamp(quota.used_pct, 0.0, 100.0);

@@ -76,7 +76,8 @@ std::optional<Instant> reset_at(ResetOffset offset, Instant cycle_start) {
   return cycle_start + seconds(*offset);
 }
 
-Quota demo_quota(Provider provider, std::string_view id, double used, std::optional<Instant> resets) {
+Quota demo_quota(Provider provider, std::string_view id, double used,
+                 std::optional<Instant> resets) {
   const KnownQuota& known = *known_quota(provider, id);
   return {std::string(id), std::string(known.label), used, resets, known.window_minutes};
 }

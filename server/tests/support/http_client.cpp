@@ -224,8 +224,8 @@ std::optional<EventStream::Event> EventStream::next_event(std::chrono::milliseco
 
 std::optional<std::string> EventStream::next_data(std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
-  while (auto event = next_event(std::chrono::duration_cast<std::chrono::milliseconds>(
-             deadline - Clock::now()))) {
+  while (auto event = next_event(
+             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()))) {
     if (event->type == "message") return event->data;
   }
   return std::nullopt;
