@@ -10,8 +10,9 @@ using namespace sorvane;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   if (auto usage = antigravity_usage(parse_json(text), to_instant(Clock::now()))) {
-    FUZZ_CHECK(usage->primary.used_pct >= 0 && usage->primary.used_pct <= 100);
-    FUZZ_CHECK(usage->secondary.used_pct >= 0 && usage->secondary.used_pct <= 100);
+    FUZZ_CHECK(usage->quotas.size() <= 2);
+    for (const Quota& quota : usage->quotas)
+      FUZZ_CHECK(quota.used_pct >= 0 && quota.used_pct <= 100);
     (void)record_json(Provider::antigravity, *usage).dump();
   }
   (void)parse_proc_net_tcp(text);

@@ -53,7 +53,7 @@ nlohmann::json status_with(nlohmann::json configs) {
             {"cascadeModelConfigData", {{"clientModelConfigs", configs}}}}}};
 }
 
-TEST(AntigravityStatus, ClaudePoolFirstGeminiPoolSecondEachAtItsMostUsedModel) {
+TEST(AntigravityStatus, OneQuotaPerPoolEachAtItsMostUsedModel) {
   const auto answer = status_with(nlohmann::json::parse(R"json([
     {"label": "Gemini 3 Pro (High)", "quotaInfo": {"remainingFraction": 0.6, "resetTime": "2025-06-01T15:00:00Z"}},
     {"label": "Gemini 3 Flash", "quotaInfo": {"remainingFraction": 0.9, "resetTime": "2025-06-01T16:00:00Z"}},
@@ -65,14 +65,29 @@ TEST(AntigravityStatus, ClaudePoolFirstGeminiPoolSecondEachAtItsMostUsedModel) {
   ])json"));
   const auto usage = antigravity_usage(answer, kNow);
   ASSERT_TRUE(usage);
+  ASSERT_EQ(usage->quotas.size(), 2u);
+  const Quota& gemini = usage->quotas[0];
+  EXPECT_EQ(gemini.id, "gemini");
+  EXPECT_EQ(gemini.label, "Gemini");
+  EXPECT_DOUBLE_EQ(gemini.used_pct, 40);
+  EXPECT_EQ(gemini.resets_at, *parse_instant("2025-06-01T15:00:00Z"));
+  EXPECT_FALSE(gemini.window_minutes);
   // A quota without a remaining fraction has none left (protobuf leaves zeros out).
-  EXPECT_EQ(usage->primary.used_pct, 100);
-  EXPECT_EQ(usage->primary.resets_at, *parse_instant("2025-06-01T12:30:00Z"));
-  EXPECT_DOUBLE_EQ(usage->secondary.used_pct, 40);
-  EXPECT_EQ(usage->secondary.resets_at, *parse_instant("2025-06-01T15:00:00Z"));
+  const Quota& claude = usage->quotas[1];
+  EXPECT_EQ(claude.id, "claude");
+  EXPECT_EQ(claude.label, "Claude");
+  EXPECT_EQ(claude.used_pct, 100);
+  EXPECT_EQ(claude.resets_at, *parse_instant("2025-06-01T12:30:00Z"));
   EXPECT_EQ(usage->available, true);
   EXPECT_EQ(usage->ai_credits, 500);
   EXPECT_EQ(usage->extra_rate_windows.size(), 6u);
+
+  // The old fields keep their crossing for peers: plain = the Claude pool, _secondary = Gemini.
+  const auto record = record_json(Provider::antigravity, *usage);
+  EXPECT_EQ(record["rate_limit_pct"], 100);
+  EXPECT_EQ(record["resetsAt"], "2025-06-01T12:30:00Z");
+  EXPECT_EQ(record["rate_limit_pct_secondary"], 40);
+  EXPECT_EQ(record["resetsAt_secondary"], "2025-06-01T15:00:00Z");
 }
 
 TEST(AntigravityStatus, PastResetsAndUnusableAnswers) {
@@ -81,9 +96,11 @@ TEST(AntigravityStatus, PastResetsAndUnusableAnswers) {
   ])json"));
   const auto usage = antigravity_usage(answer, kNow);
   ASSERT_TRUE(usage);
-  EXPECT_EQ(usage->primary.used_pct, 0);
-  EXPECT_FALSE(usage->primary.resets_at);
-  EXPECT_EQ(usage->secondary.used_pct, 0);  // no Gemini rows
+  ASSERT_EQ(usage->quotas.size(), 1u);  // no Gemini rows: no Gemini pool
+  EXPECT_EQ(usage->quotas[0].id, "claude");
+  EXPECT_EQ(usage->quotas[0].used_pct, 0);
+  EXPECT_FALSE(usage->quotas[0].resets_at);
+  EXPECT_EQ(record_json(Provider::antigravity, *usage)["rate_limit_pct_secondary"], 0);
 
   for (const char* text : {"{}", "[]", R"({"userStatus": 5})", R"({"userStatus": {"cascadeModelConfigData": {}}})",
                            R"({"userStatus": {"cascadeModelConfigData": {"clientModelConfigs": [{"label": "x"}]}}})"})

@@ -41,29 +41,129 @@ TEST(ClaudeCredentials, TheTokenOrWhyThereIsNone) {
     EXPECT_EQ(describe(problem).find("sk-ant"), std::string_view::npos);
 }
 
-TEST(ClaudeUsage, FiveHourAndSevenDayWindows) {
-  const auto answer = nlohmann::json::parse(R"({
-    "five_hour": {"utilization": 37.0, "resets_at": "2025-06-01T14:59:59.943648+00:00"},
-    "seven_day": {"utilization": 81.5, "resets_at": "2025-06-05T10:00:00+00:00"},
-    "seven_day_opus": {"utilization": 0.0, "resets_at": null}
-  })");
-  auto usage = parse_claude_usage(answer);
-  ASSERT_TRUE(usage);
-  EXPECT_EQ(usage->primary.used_pct, 37);
-  EXPECT_EQ(usage->primary.resets_at, *parse_instant("2025-06-01T14:59:59Z"));
-  EXPECT_EQ(usage->secondary.used_pct, 81.5);
+struct ClaudeCase {
+  const char* what;
+  const char* answer;
+  std::vector<std::string> ids;  // in display order
+  std::vector<std::string> labels;
+  double ring;                // rate_limit_pct
+  double second_ring;         // rate_limit_pct_secondary (always there for Claude)
+  const char* second_resets;  // resetsAt_secondary
+};
 
-  // A past reset counts as reset; a window the answer leaves null is unused.
-  const auto stale = parse_claude_usage(nlohmann::json::parse(R"({
+TEST(ClaudeUsage, EveryBucketAsANamedQuotaAndTheRingsFromFiveHourAndSevenDay) {
+  const ClaudeCase cases[] = {
+      {"five hours and a week",
+       R"({"five_hour": {"utilization": 37.0, "resets_at": "2025-06-01T14:59:59.943648+00:00"},
+           "seven_day": {"utilization": 81.5, "resets_at": "2025-06-05T10:00:00+00:00"}})",
+       {"five_hour", "seven_day"},
+       {"5-hour", "Weekly"},
+       37,
+       81.5,
+       "2025-06-05T10:00:00Z"},
+      {"per-model buckets in the answer's order, null ones left out, extra usage last",
+       R"({"extra_usage": {"is_enabled": true, "monthly_limit": 5000, "used_credits": 1250, "utilization": null},
+           "seven_day_sonnet": {"utilization": 12, "resets_at": "2025-06-05T10:00:00Z"},
+           "five_hour": {"utilization": 37.0, "resets_at": "2025-06-01T14:59:59Z"},
+           "seven_day_opus": {"utilization": 0.0, "resets_at": null},
+           "seven_day_oauth_apps": null,
+           "seven_day_haiku": {"utilization": 4},
+           "iguana_necktie": {"utilization": 1},
+           "seven_day": {"utilization": 81.5, "resets_at": "2025-06-05T10:00:00Z"}})",
+       {"five_hour", "seven_day", "seven_day_sonnet", "seven_day_opus", "seven_day_haiku",
+        "iguana_necktie", "extra_usage"},
+       {"5-hour", "Weekly", "Weekly · Sonnet", "Weekly · Opus", "Weekly · Haiku", "Iguana necktie",
+        "Extra usage"},
+       37,
+       81.5,
+       "2025-06-05T10:00:00Z"},
+      {"extra usage off is not listed",
+       R"({"five_hour": {"utilization": 10}, "seven_day": {"utilization": 20},
+           "extra_usage": {"is_enabled": false, "monthly_limit": 5000, "used_credits": 100, "utilization": 2}})",
+       {"five_hour", "seven_day"},
+       {"5-hour", "Weekly"},
+       10,
+       20,
+       ""},
+      {"extra usage without any figure is not listed",
+       R"({"five_hour": {"utilization": 10}, "seven_day": {"utilization": 20},
+           "extra_usage": {"is_enabled": true, "monthly_limit": 0, "used_credits": 100}})",
+       {"five_hour", "seven_day"},
+       {"5-hour", "Weekly"},
+       10,
+       20,
+       ""},
+      {"a 7-day-only account: the weekly figure is the ring, and its _secondary twin",
+       R"({"five_hour": null, "seven_day": {"utilization": 64, "resets_at": "2025-06-05T10:00:00Z"},
+           "seven_day_opus": {"utilization": 90}})",
+       {"seven_day", "seven_day_opus"},
+       {"Weekly", "Weekly · Opus"},
+       64,
+       64,
+       "2025-06-05T10:00:00Z"},
+      {"a 5-hour-only answer: nothing weekly to show",
+       R"({"five_hour": {"utilization": 15}, "seven_day": null})",
+       {"five_hour"},
+       {"5-hour"},
+       15,
+       0,
+       ""},
+      {"per-model buckets never become rings",
+       R"({"seven_day_opus": {"utilization": 90}})",
+       {"seven_day_opus"},
+       {"Weekly · Opus"},
+       0,
+       0,
+       ""},
+  };
+  for (const auto& c : cases) {
+    const auto usage = parse_claude_usage(nlohmann::ordered_json::parse(c.answer));
+    ASSERT_TRUE(usage) << c.what;
+    const auto record = record_json(Provider::claude, *usage);
+    std::vector<std::string> ids, labels;
+    for (const auto& quota : record["quotas"]) {
+      ids.push_back(quota["id"]);
+      labels.push_back(quota["label"]);
+    }
+    EXPECT_EQ(ids, c.ids) << c.what;
+    EXPECT_EQ(labels, c.labels) << c.what;
+    EXPECT_EQ(record["rate_limit_pct"], c.ring) << c.what;
+    EXPECT_EQ(record["rate_limit_pct_secondary"], c.second_ring) << c.what;
+    EXPECT_EQ(record["resetsAt_secondary"], c.second_resets) << c.what;
+  }
+}
+
+TEST(ClaudeUsage, WindowLengthsResetsAndExtraUsageShares) {
+  const auto usage = parse_claude_usage(nlohmann::ordered_json::parse(R"({
+    "five_hour": {"utilization": 37.0, "resets_at": "2025-06-01T14:59:59.943648+00:00"},
+    "seven_day_sonnet": {"utilization": 12},
+    "extra_usage": {"is_enabled": true, "monthly_limit": 5000, "used_credits": 1250, "resets_at": "2025-07-01T00:00:00Z"}
+  })"));
+  ASSERT_TRUE(usage);
+  ASSERT_EQ(usage->quotas.size(), 3u);
+  EXPECT_EQ(usage->quotas[0].window_minutes, 300);
+  EXPECT_EQ(usage->quotas[0].resets_at, *parse_instant("2025-06-01T14:59:59Z"));
+  EXPECT_EQ(usage->quotas[1].window_minutes, 10080);
+  EXPECT_EQ(usage->quotas[2].window_minutes, std::nullopt);
+  EXPECT_EQ(usage->quotas[2].used_pct, 25);  // used credits of the monthly limit
+  EXPECT_EQ(usage->quotas[2].resets_at, *parse_instant("2025-07-01T00:00:00Z"));
+  const auto by_utilization = parse_claude_usage(nlohmann::ordered_json::parse(
+      R"({"extra_usage": {"is_enabled": true, "monthly_limit": 5000, "used_credits": 1250, "utilization": 40}})"));
+  ASSERT_TRUE(by_utilization);
+  EXPECT_EQ(by_utilization->quotas.at(0).used_pct, 40);
+
+  // A past reset counts as reset.
+  const auto stale = parse_claude_usage(nlohmann::ordered_json::parse(R"({
     "five_hour": {"utilization": 90, "resets_at": "2025-06-01T11:00:00Z"}, "seven_day": null})"));
   ASSERT_TRUE(stale);
   const ProviderUsage settled = settle_usage(*stale, kNow);
-  EXPECT_EQ(settled.primary.used_pct, 0);
-  EXPECT_FALSE(settled.primary.resets_at);
-  EXPECT_EQ(settled.secondary.used_pct, 0);
+  EXPECT_EQ(settled.quotas.at(0).used_pct, 0);
+  EXPECT_FALSE(settled.quotas.at(0).resets_at);
 
-  EXPECT_FALSE(parse_claude_usage(nlohmann::json::parse(R"({"error": "x"})")));
-  EXPECT_FALSE(parse_claude_usage(nlohmann::json::parse("[]")));
+  for (const char* nothing :
+       {R"({"error": "x"})", "[]", R"({"five_hour": null, "seven_day": null})",
+        R"({"extra_usage": {"is_enabled": false, "utilization": 3}})"})
+    EXPECT_FALSE(parse_claude_usage(nlohmann::ordered_json::parse(nothing))) << nothing;
 }
 
 TEST(PollSchedule, BacksOffAndHonoursRetryAfter) {

@@ -4,6 +4,7 @@
 
 #include "collectors/codex_logs.h"
 #include "collectors/codex_rate_limits.h"
+#include "snapshot/usage_record.h"
 #include "support/temp_dir.h"
 
 namespace sorvane {
@@ -51,60 +52,230 @@ TEST(CodexLine, ReadsEveryKnownFormOfRateLimits) {
 }
 
 TEST(CodexLine, IgnoresWhatIsNotARateLimitReading) {
-  for (const std::string& line : {
-           std::string(R"({"type":"event_msg","payload":{"type":"agent_message","message":"token_count"}})"),
-           token_count(nullptr),
-           token_count(json::object()),
-           std::string(R"({"timestamp":"2025-06-01T11:00:00Z","type":"event_msg","payload":{"type":"token_co)"),
-           std::string("not json at all token_count"),
-       })
+  for (
+      const std::string& line : {
+          std::string(
+              R"({"type":"event_msg","payload":{"type":"agent_message","message":"token_count"}})"),
+          token_count(nullptr),
+          token_count(json::object()),
+          token_count({{"credits", {{"has_credits", true}}}}),  // credits alone are no limits
+          std::string(
+              R"({"timestamp":"2025-06-01T11:00:00Z","type":"event_msg","payload":{"type":"token_co)"),
+          std::string("not json at all token_count"),
+      })
     EXPECT_FALSE(parse_codex_line(line)) << line;
 }
 
-TEST(CodexUsage, TheFiveHourWindowIsFoundByItsLengthNotItsSlot) {
-  CodexReading swapped;
-  swapped.windows = {{80, 10080, kNow + seconds(86400)}, {25, 300, kNow + seconds(900)}};
-  const ProviderUsage usage = codex_usage(swapped, kNow);
-  EXPECT_EQ(usage.primary.used_pct, 25);
-  EXPECT_EQ(usage.primary.resets_at, kNow + seconds(900));
-  EXPECT_FALSE(usage.reset_credits);
+// One quota as the record lists it: id, label, share, window length.
+struct Listed {
+  std::string id, label;
+  double used_pct;
+  std::optional<int> window_minutes;
+};
 
-  CodexReading weekly_only;
-  weekly_only.windows = {{80, 10080, kNow + seconds(86400)}};
-  EXPECT_EQ(codex_usage(weekly_only, kNow).primary.used_pct, 0);
+std::vector<Listed> listed(const json& record) {
+  std::vector<Listed> out;
+  for (const auto& quota : record["quotas"])
+    out.push_back({quota["id"], quota["label"], quota["used_pct"],
+                   quota["window_minutes"].is_null()
+                       ? std::nullopt
+                       : std::optional<int>(quota["window_minutes"])});
+  return out;
+}
 
-  CodexReading no_lengths;  // slots are all there is
-  no_lengths.windows = {{33, std::nullopt, std::nullopt}, {70, std::nullopt, std::nullopt}};
-  no_lengths.observed_at = kNow - seconds(60);
-  EXPECT_EQ(codex_usage(no_lengths, kNow).primary.used_pct, 33);
+void expect_listed(const json& record, const std::vector<Listed>& expected,
+                   const std::string& what) {
+  const auto quotas = listed(record);
+  ASSERT_EQ(quotas.size(), expected.size()) << what << ": " << record["quotas"].dump();
+  for (std::size_t i = 0; i < quotas.size(); ++i) {
+    EXPECT_EQ(quotas[i].id, expected[i].id) << what << " #" << i;
+    EXPECT_EQ(quotas[i].label, expected[i].label) << what << " #" << i;
+    EXPECT_EQ(quotas[i].used_pct, expected[i].used_pct) << what << " #" << i;
+    EXPECT_EQ(quotas[i].window_minutes, expected[i].window_minutes) << what << " #" << i;
+  }
+}
+
+TEST(CodexRecord, EveryShapeOfLogAsNamedQuotasAndItsRings) {
+  const json five_hour = {
+      {"used_percent", 25}, {"window_minutes", 300}, {"resets_at", kNowUnix + 900}};
+  const json weekly = {
+      {"used_percent", 80}, {"window_minutes", 10080}, {"resets_at", kNowUnix + 86400}};
+  struct Case {
+    const char* what;
+    json rate_limits;
+    std::vector<Listed> quotas;
+    double ring;                        // rate_limit_pct
+    std::optional<double> second_ring;  // rate_limit_pct_secondary; none: the fields are absent
+  };
+  const Case cases[] = {
+      {"5-hour and weekly in their usual slots",
+       {{"primary", five_hour}, {"secondary", weekly}},
+       {{"five_hour", "5-hour", 25, 300}, {"weekly", "Weekly", 80, 10080}},
+       25,
+       80},
+      {"swapped slots: named by length, not by slot",
+       {{"primary", weekly}, {"secondary", five_hour}},
+       {{"five_hour", "5-hour", 25, 300}, {"weekly", "Weekly", 80, 10080}},
+       25,
+       80},
+      {"weekly only: the weekly figure is the ring, not 0 %",
+       {{"primary", weekly}, {"secondary", nullptr}},
+       {{"weekly", "Weekly", 80, 10080}},
+       80,
+       std::nullopt},
+      {"5-hour only",
+       {{"primary", five_hour}},
+       {{"five_hour", "5-hour", 25, 300}},
+       25,
+       std::nullopt},
+      {"about a week is weekly; other lengths are named by their minutes",
+       {{"primary", {{"used_percent", 10}, {"window_minutes", 90}}},
+        {"secondary", {{"used_percent", 30}, {"window_minutes", 10100}}}},
+       {{"five_hour", "90-min", 10, 90}, {"weekly", "Weekly", 30, 10100}},
+       10,
+       30},
+      {"a monthly window beside a daily one",
+       {{"primary", {{"used_percent", 5}, {"window_minutes", 1440}}},
+        {"secondary", {{"used_percent", 50}, {"window_minutes", 43200}}}},
+       {{"five_hour", "Daily", 5, 1440}, {"window_43200", "30-day", 50, 43200}},
+       5,
+       50},
+      {"without lengths the slots keep their old meaning",
+       {{"primary", {{"used_percent", 33}}}, {"secondary", {{"used_percent", 70}}}},
+       {{"five_hour", "5-hour", 33, std::nullopt}, {"weekly", "Weekly", 70, std::nullopt}},
+       33,
+       70},
+      {"the old flat form",
+       {{"primary_used_percent", 55},
+        {"secondary_used_percent", 20},
+        {"primary_window_minutes", 300},
+        {"secondary_window_minutes", 10080}},
+       {{"five_hour", "5-hour", 55, 300}, {"weekly", "Weekly", 20, 10080}},
+       55,
+       20},
+      {"the flat form without lengths",
+       {{"primary_used_percent", 55}},
+       {{"five_hour", "5-hour", 55, std::nullopt}},
+       55,
+       std::nullopt},
+      {"a limit that names itself keeps its name",
+       {{"primary", five_hour},
+        {"secondary", weekly},
+        {"code_review", {{"used_percent", 12}, {"window_minutes", 10080}}},
+        {"extra", {{"limit_id", "gpt_5_pro"}, {"used_percent", 3}}}},
+       {{"five_hour", "5-hour", 25, 300},
+        {"weekly", "Weekly", 80, 10080},
+        {"code_review", "Code review", 12, 10080},
+        {"gpt_5_pro", "Gpt 5 pro", 3, std::nullopt}},
+       25,
+       80},
+      {"two windows of one length keep apart",
+       {{"primary", five_hour}, {"secondary", {{"used_percent", 9}, {"window_minutes", 240}}}},
+       {{"five_hour", "4-hour", 9, 240}, {"five_hour_2", "5-hour", 25, 300}},
+       9,
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto reading = parse_codex_line(token_count(c.rate_limits));
+    ASSERT_TRUE(reading) << c.what;
+    const json record = record_json(Provider::codex, codex_usage(*reading, kNow));
+    expect_listed(record, c.quotas, c.what);
+    EXPECT_EQ(record["rate_limit_pct"], c.ring) << c.what;
+    EXPECT_EQ(record.contains("rate_limit_pct_secondary"), c.second_ring.has_value()) << c.what;
+    EXPECT_EQ(record.contains("resetsAt_secondary"), c.second_ring.has_value()) << c.what;
+    if (c.second_ring) {
+      EXPECT_EQ(record["rate_limit_pct_secondary"], *c.second_ring) << c.what;
+    }
+  }
+}
+
+TEST(CodexRecord, RingsCarryTheirQuotasResets) {
+  const auto reading = parse_codex_line(token_count(
+      {{"primary",
+        {{"used_percent", 80}, {"window_minutes", 10080}, {"resets_at", kNowUnix + 86400}}},
+       {"secondary",
+        {{"used_percent", 25}, {"window_minutes", 300}, {"resets_at", kNowUnix + 900}}}}));
+  ASSERT_TRUE(reading);
+  const json record = record_json(Provider::codex, codex_usage(*reading, kNow));
+  EXPECT_EQ(record["resetsAt"], "2025-06-01T12:15:00Z");
+  EXPECT_EQ(record["resetsAt_secondary"], "2025-06-02T12:00:00Z");
+  EXPECT_EQ(record["status_secondary"], "NORMAL");
+  EXPECT_EQ(record["quotas"][0]["resets_at"], "2025-06-01T12:15:00Z");
+  EXPECT_TRUE(record["quotas"][1]["pace"].is_null());
 }
 
 TEST(CodexUsage, AWindowWhoseResetHasPassedCountsAsReset) {
-  CodexReading reading;
-  reading.windows = {{90, 300, kNow - seconds(1)}};
-  const ProviderUsage reset = codex_usage(reading, kNow);
-  EXPECT_EQ(reset.primary.used_pct, 0);
-  EXPECT_FALSE(reset.primary.resets_at);
+  const auto reset = codex_usage(
+      *parse_codex_line(token_count(
+          {{"primary",
+            {{"used_percent", 90}, {"window_minutes", 300}, {"resets_at", kNowUnix - 1}}}})),
+      kNow);
+  ASSERT_EQ(reset.quotas.size(), 1u);
+  EXPECT_EQ(reset.quotas[0].used_pct, 0);
+  EXPECT_FALSE(reset.quotas[0].resets_at);
 
-  // Without a reset time: older than the window itself means reset.
-  CodexReading flat;
-  flat.windows = {{90, 300, std::nullopt}};
-  flat.observed_at = kNow - seconds(4 * 3600);
-  EXPECT_EQ(codex_usage(flat, kNow).primary.used_pct, 90);
-  flat.observed_at = kNow - seconds(5 * 3600);
-  EXPECT_EQ(codex_usage(flat, kNow).primary.used_pct, 0);
+  // Without a reset time: older than the window itself means reset; a window
+  // without a length lasts as long as its id says.
+  struct Case {
+    json rate_limits;
+    const char* logged_at;
+    double used;
+  };
+  const Case cases[] = {
+      {{{"primary", {{"used_percent", 90}, {"window_minutes", 300}}}}, "2025-06-01T08:00:00Z", 90},
+      {{{"primary", {{"used_percent", 90}, {"window_minutes", 300}}}}, "2025-06-01T07:00:00Z", 0},
+      {{{"primary", {{"used_percent", 90}}}}, "2025-06-01T07:00:00Z", 0},
+      {{{"secondary", {{"used_percent", 90}}}}, "2025-06-01T07:00:00Z", 90},
+      {{{"secondary", {{"used_percent", 90}}}}, "2025-05-25T11:00:00Z", 0},
+  };
+  for (const auto& c : cases) {
+    const auto usage =
+        codex_usage(*parse_codex_line(token_count(c.rate_limits, c.logged_at)), kNow);
+    EXPECT_EQ(usage.quotas.at(0).used_pct, c.used) << c.rate_limits.dump() << " at " << c.logged_at;
+  }
 }
 
-TEST(CodexUsage, ResetCreditsOnlyWhenACountIsThere) {
+TEST(CodexUsage, ResetCreditsAndCreditsPassThroughWithTheirTypesChecked) {
   auto with = parse_codex_line(token_count(
       {{"primary", {{"used_percent", 1}, {"window_minutes", 300}}}, {"reset_credits", 2}}));
   ASSERT_TRUE(with);
   EXPECT_EQ(codex_usage(*with, kNow).reset_credits, 2);
-  auto balance_only = parse_codex_line(token_count(
-      {{"primary", {{"used_percent", 1}, {"window_minutes", 300}}},
-       {"credits", {{"has_credits", true}, {"unlimited", false}, {"balance", "12"}}}}));
-  ASSERT_TRUE(balance_only);
-  EXPECT_FALSE(codex_usage(*balance_only, kNow).reset_credits);
+  EXPECT_FALSE(record_json(Provider::codex, codex_usage(*with, kNow)).contains("credits"));
+
+  const json window = {{"used_percent", 1}, {"window_minutes", 300}};
+  struct Case {
+    json line_credits;  // in rate_limits
+    json payload_credits;
+    json expected;  // null: no credits on the record
+  };
+  const Case cases[] = {
+      {{{"has_credits", true}, {"unlimited", false}, {"balance", "12"}},
+       nullptr,
+       {{"has_credits", true}, {"unlimited", false}, {"balance", "12"}}},
+      {{{"has_credits", "yes"}, {"unlimited", false}, {"balance", 5.5}, {"secret", "x"}},
+       nullptr,
+       {{"unlimited", false}, {"balance", 5.5}}},
+      {nullptr,
+       {{"has_credits", false}, {"balance", nullptr}},
+       {{"has_credits", false}, {"balance", nullptr}}},
+      {{{"balance", json::array()}}, nullptr, nullptr},
+      {"lots", nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    json limits = {{"primary", window}};
+    if (!c.line_credits.is_null()) limits["credits"] = c.line_credits;
+    json line = json::parse(token_count(limits));
+    if (!c.payload_credits.is_null()) line["payload"]["credits"] = c.payload_credits;
+    const auto reading = parse_codex_line(line.dump());
+    ASSERT_TRUE(reading) << line.dump();
+    const json record = record_json(Provider::codex, codex_usage(*reading, kNow));
+    EXPECT_FALSE(reading->reset_credits);
+    if (c.expected.is_null()) {
+      EXPECT_FALSE(record.contains("credits")) << line.dump();
+    } else {
+      EXPECT_EQ(record["credits"], c.expected) << line.dump();
+    }
+  }
 }
 
 TEST(CodexLogs, NewestReadingAcrossDayFoldersAndLongFiles) {

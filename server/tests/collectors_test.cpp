@@ -101,11 +101,38 @@ TEST(CodexCollector, ShowsTheNewestLoggedLimitsAndFollowsTheLog) {
   EXPECT_EQ(first["codex"]["resetsAt"], iso(resets));
   EXPECT_TRUE(first["codex"]["reset_credits"].is_null());
 
+  EXPECT_EQ(first["codex"]["rate_limit_pct_secondary"], 3);  // the weekly window beside it
+  ASSERT_EQ(first["codex"]["quotas"].size(), 2u);
+  EXPECT_EQ(first["codex"]["quotas"][0]["id"], "five_hour");
+  EXPECT_EQ(first["codex"]["quotas"][1]["id"], "weekly");
+
   std::ofstream(home.today_log(), std::ios::app) << codex_line(57, resets);
   const json next = wait_for(stream, [](const json& s) { return s["codex"]["rate_limit_pct"] == 57; });
   EXPECT_EQ(next["codex"]["rate_limit_pct"], 57);
   EXPECT_EQ(next["codex"]["available"], true);
   EXPECT_EQ(next["codex"]["stale"], false);
+
+  // An account whose only window is weekly shows that window, not an empty 5-hour one.
+  std::ofstream(home.today_log(), std::ios::app)
+      << json{{"timestamp", iso(SystemClock::now())},
+              {"type", "event_msg"},
+              {"payload",
+               {{"type", "token_count"},
+                {"rate_limits",
+                 {{"primary",
+                   {{"used_percent", 64},
+                    {"window_minutes", 10080},
+                    {"resets_at", unix_seconds(resets)}}},
+                  {"secondary", nullptr}}}}}}
+             .dump()
+      << "\n";
+  const json weekly =
+      wait_for(stream, [](const json& s) { return s["codex"]["rate_limit_pct"] == 64; });
+  EXPECT_EQ(weekly["codex"]["rate_limit_pct"], 64);
+  EXPECT_EQ(weekly["codex"]["resetsAt"], iso(resets));
+  EXPECT_FALSE(weekly["codex"].contains("rate_limit_pct_secondary"));
+  ASSERT_EQ(weekly["codex"]["quotas"].size(), 1u);
+  EXPECT_EQ(weekly["codex"]["quotas"][0]["id"], "weekly");
 }
 
 TEST(CodexCollector, WithoutLogsThereIsNoDataAndLogsThatStopBeingReadTurnStale) {
@@ -137,8 +164,13 @@ TEST(CodexCollector, WithoutLogsThereIsNoDataAndLogsThatStopBeingReadTurnStale) 
 }
 
 json claude_answer() {
-  return {{"five_hour", {{"utilization", 37.0}, {"resets_at", iso(SystemClock::now() + 3h) }}},
-          {"seven_day", {{"utilization", 81.5}, {"resets_at", iso(SystemClock::now() + 100h)}}}};
+  return {
+      {"five_hour", {{"utilization", 37.0}, {"resets_at", iso(SystemClock::now() + 3h)}}},
+      {"seven_day", {{"utilization", 81.5}, {"resets_at", iso(SystemClock::now() + 100h)}}},
+      {"seven_day_opus", {{"utilization", 12.0}, {"resets_at", iso(SystemClock::now() + 100h)}}},
+      {"seven_day_sonnet", nullptr},
+      {"extra_usage",
+       {{"is_enabled", false}, {"monthly_limit", nullptr}, {"used_credits", nullptr}}}};
 }
 
 TEST(ClaudeCollector, AsksTheUsageEndpointWithTheCliLoginAndNeverLeaksIt) {
@@ -160,6 +192,9 @@ TEST(ClaudeCollector, AsksTheUsageEndpointWithTheCliLoginAndNeverLeaksIt) {
   EXPECT_EQ(snapshot["claude"]["resetsAt"], answer["five_hour"]["resets_at"]);
   EXPECT_EQ(snapshot["claude"]["rate_limit_pct_secondary"], 81.5);
   EXPECT_EQ(snapshot["claude"]["resetsAt_secondary"], answer["seven_day"]["resets_at"]);
+  ASSERT_EQ(snapshot["claude"]["quotas"].size(), 3u);
+  EXPECT_EQ(snapshot["claude"]["quotas"][2]["id"], "seven_day_opus");
+  EXPECT_EQ(snapshot["claude"]["quotas"][2]["label"], "Weekly · Opus");
 
   const auto requests = endpoint.requests();
   ASSERT_EQ(requests.size(), 1u);
@@ -261,6 +296,10 @@ TEST(AntigravityCollector, ReadsTheRunningLanguageServerAndGoesOfflineWithIt) {
   EXPECT_EQ(online["antigravity"]["rate_limit_pct"], 25);            // Claude pool
   EXPECT_EQ(online["antigravity"]["rate_limit_pct_secondary"], 80);  // Gemini pool
   EXPECT_EQ(online["antigravity"]["resetsAt_secondary"], "2999-01-02T00:00:00Z");
+  ASSERT_EQ(online["antigravity"]["quotas"].size(), 2u);
+  EXPECT_EQ(online["antigravity"]["quotas"][0]["id"], "gemini");
+  EXPECT_EQ(online["antigravity"]["quotas"][0]["used_pct"], 80);
+  EXPECT_EQ(online["antigravity"]["quotas"][1]["id"], "claude");
 
   language_server.stop();
   const json offline = wait_for(stream, [](const json& s) { return s["antigravity"]["available"] == false; });

@@ -76,16 +76,18 @@ TEST(SnapshotFile, SharesOutsideTheirRangeAreClampedAndNoted) {
 
 TEST(Shares, CollectorFiguresAreClampedAndRecordsNeverCarryNull) {
   ProviderUsage usage;
-  usage.primary.used_pct = 1e307;
-  usage.secondary.used_pct = -3;
+  usage.quotas = {{"five_hour", "5-hour", 1e307, std::nullopt, 300},
+                  {"seven_day", "Weekly", -3, std::nullopt, 10080}};
   EXPECT_TRUE(clamp_shares(usage));
-  EXPECT_EQ(usage.primary.used_pct, 100);
-  EXPECT_EQ(usage.secondary.used_pct, 0);
+  EXPECT_EQ(usage.quotas[0].used_pct, 100);
+  EXPECT_EQ(usage.quotas[1].used_pct, 0);
   EXPECT_FALSE(clamp_shares(usage));
 
   ProviderUsage raw;
-  raw.primary.used_pct = 1e307;
-  EXPECT_EQ(record_json(Provider::claude, raw)["rate_limit_pct"], 100);
+  raw.quotas = {{"five_hour", "5-hour", 1e307, std::nullopt, 300}};
+  const json record = record_json(Provider::claude, raw);
+  EXPECT_EQ(record["rate_limit_pct"], 100);
+  EXPECT_EQ(record["quotas"][0]["used_pct"], 100);
 }
 
 TEST(CodexLine, HostileLinesAreNotReadings) {
@@ -95,6 +97,7 @@ TEST(CodexLine, HostileLinesAreNotReadings) {
       R"({"payload":{"type":["token_count"]}})",
       R"({"payload":{"type":"token_count","rate_limits":{"primary":5,"secondary":[]}}})",
       R"({"timestamp":5,"payload":{"type":"token_count","rate_limits":{"primary_used_percent":"x"}}})",
+      R"({"payload":{"type":"token_count","rate_limits":{"named":{"used_percent":"x"},"credits":{"used_percent":5}}}})",
       R"({"payload":{"type":"token_count","rate_limits":)" + nested_arrays(60000) + "}}",
   };
   for (const auto& line : lines) EXPECT_FALSE(parse_codex_line(line)) << line.substr(0, 80);
@@ -111,22 +114,36 @@ TEST(AntigravityStatus, HostileFieldsDoNotStopTheReading) {
     ]}}})json");
   const auto usage = antigravity_usage(answer, kNow);
   ASSERT_TRUE(usage);
-  EXPECT_EQ(usage->primary.used_pct, 75);
-  EXPECT_EQ(usage->secondary.used_pct, 0);
+  ASSERT_EQ(usage->quotas.size(), 2u);
+  EXPECT_EQ(usage->quotas[0].used_pct, 0);   // gemini
+  EXPECT_EQ(usage->quotas[1].used_pct, 75);  // claude
   EXPECT_EQ(usage->extra_rate_windows.size(), 4u);
   EXPECT_EQ(usage->extra_rate_windows[0]["label"], "");
   EXPECT_TRUE(parse_json("{\"userStatus\": " + nested_arrays(60000) + "}").is_discarded());
 }
 
 TEST(ClaudeAnswers, HostileAnswersAreNotFigures) {
-  for (const std::string text : {R"({"five_hour": 5, "seven_day": []})", R"({"five_hour": {"utilization": "37"}})",
-                                 R"({"five_hour": {"utilization": null}})"})
-    EXPECT_FALSE(parse_claude_usage(parse_json(text))) << text;
-  EXPECT_FALSE(parse_claude_usage(parse_json(R"({"five_hour": )" + nested_arrays(60000) + "}")));
+  for (const std::string text :
+       {R"({"five_hour": 5, "seven_day": []})", R"({"five_hour": {"utilization": "37"}})",
+        R"({"five_hour": {"utilization": null}})",
+        R"({"extra_usage": {"is_enabled": "true", "utilization": 5}})",
+        R"({"extra_usage": {"is_enabled": true, "used_credits": 5, "monthly_limit": "100"}})"})
+    EXPECT_FALSE(parse_claude_usage(parse_ordered_json(text))) << text;
+  EXPECT_FALSE(
+      parse_claude_usage(parse_ordered_json(R"({"five_hour": )" + nested_arrays(60000) + "}")));
   // Odd but well-formed: the figure is taken, the text of a reset that is not one is not.
-  const auto odd = parse_claude_usage(parse_json(R"({"five_hour": {"utilization": 1e307, "resets_at": 5}})"));
+  const auto odd = parse_claude_usage(
+      parse_ordered_json(R"({"five_hour": {"utilization": 1e307, "resets_at": 5}})"));
   ASSERT_TRUE(odd);
-  EXPECT_FALSE(odd->primary.resets_at);
+  EXPECT_FALSE(odd->quotas.at(0).resets_at);
+  // Many buckets are cut short rather than carried into every event.
+  std::string many = "{";
+  for (int i = 0; i < 100; ++i) many += "\"b" + std::to_string(i) + "\": {\"utilization\": 1},";
+  many += "\"five_hour\": {\"utilization\": 2}}";
+  const auto cut = parse_claude_usage(parse_ordered_json(many));
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(cut->quotas.size(), kMaxQuotas);
+  EXPECT_EQ(cut->quotas[0].id, "five_hour");
   for (const std::string& text : std::vector<std::string>{R"({"claudeAiOauth": {"accessToken": 5}})",
                                                           R"({"claudeAiOauth": []})",
                                                           R"({"claudeAiOauth": )" + nested_arrays(60000) + "}"}) {

@@ -74,6 +74,10 @@ TEST(EventStreamFraming, EveryPayloadLineBecomesADataLine) {
   // A comment cannot be turned into an event by a stray line end.
   EXPECT_EQ(sse_comment(" keep-alive"), ": keep-alive\n");
   EXPECT_EQ(sse_comment(" a\ndata: b"), ": a data: b\n");
+  // A named event: its name stays one line, its data follows the message rules.
+  EXPECT_EQ(sse_event("keepalive", "{\"interval_ms\":15000}"),
+            "event: keepalive\ndata: {\"interval_ms\":15000}\n\n");
+  EXPECT_EQ(sse_event("a\ndata: b", "x\ny"), "event: a data: b\ndata: x\ndata: y\n\n");
 }
 
 }  // namespace

@@ -161,9 +161,11 @@ TEST(StatusRecord, NoFiguresIsNotAFullQuota) {
   EXPECT_FALSE(codex.contains("demo"));
 }
 
+Quota five_hour(double used) { return {"five_hour", "5-hour", used, std::nullopt, 300}; }
+
 TEST(StatusRecord, FiguresCarryTheirAgeAndTheDemoMark) {
   ProviderUsage usage;
-  usage.primary.used_pct = 30;
+  usage.quotas = {five_hour(30)};
   ProviderStatus status;
   status.expected = SourceExpectation{minutes(3), false};
   status.updated_at = kNoon - minutes(2);
@@ -197,10 +199,17 @@ class FakeClockModel : public ::testing::Test {
   }
   json publish_claude(double used) {
     ProviderUsage usage;
-    usage.primary.used_pct = used;
+    usage.quotas = {five_hour(used), {"seven_day", "Weekly", 5, std::nullopt, 10080}};
     model.publish(Provider::claude, record_json(Provider::claude, usage), now);
     run_pending();
     return heard.empty() ? json() : heard.back()["claude"];
+  }
+  json publish_codex(std::vector<Quota> quotas) {
+    ProviderUsage usage;
+    usage.quotas = std::move(quotas);
+    model.publish(Provider::codex, record_json(Provider::codex, usage), now);
+    run_pending();
+    return heard.empty() ? json() : heard.back()["codex"];
   }
   Instant now = kNoon;
   SnapshotModel model;
@@ -255,8 +264,36 @@ TEST_F(FakeClockModel, PaceFollowsTheReadings) {
   ASSERT_TRUE(claude["pace"].is_object()) << claude.dump();
   EXPECT_EQ(claude["pace"]["used_pct_per_hour"], 60);
   EXPECT_EQ(claude["pace"]["runs_out_at"], "2025-06-01T13:30:00Z");  // no reset pending
+  EXPECT_EQ(claude["quotas"][0]["pace"], claude["pace"]);
   EXPECT_TRUE(claude["pace_secondary"].is_object());
   EXPECT_EQ(claude["pace_secondary"]["used_pct_per_hour"], 0);
+  EXPECT_EQ(claude["quotas"][1]["pace"], claude["pace_secondary"]);
+}
+
+TEST_F(FakeClockModel, PaceBelongsToTheQuotaNotToItsPlaceInTheList) {
+  const Quota weekly{"weekly", "Weekly", 10, std::nullopt, 10080};
+  model.expect(Provider::codex, {seconds(15), false});
+  json codex = publish_codex({weekly});
+  EXPECT_FALSE(codex.contains("pace_secondary"));  // one ring: the weekly one
+  now += minutes(10);
+  // A 5-hour window appears beside it: the weekly quota becomes the second ring
+  // and keeps its history.
+  Quota later = weekly;
+  later.used_pct = 20;
+  codex = publish_codex({five_hour(5), later});
+  ASSERT_TRUE(codex["pace_secondary"].is_object()) << codex.dump();
+  EXPECT_EQ(codex["pace_secondary"]["used_pct_per_hour"], 60);
+  EXPECT_EQ(codex["rate_limit_pct_secondary"], 20);
+  EXPECT_TRUE(codex["pace"].is_null());  // the 5-hour window has a single reading
+  EXPECT_TRUE(codex["quotas"][0]["pace"].is_null());
+  EXPECT_EQ(codex["quotas"][1]["pace"], codex["pace_secondary"]);
+
+  // A quota that leaves the list is forgotten; coming back, it starts afresh.
+  now += minutes(10);
+  publish_codex({five_hour(6)});
+  now += minutes(10);
+  codex = publish_codex({five_hour(7), later});
+  EXPECT_TRUE(codex["pace_secondary"].is_null()) << codex.dump();
 }
 
 }  // namespace

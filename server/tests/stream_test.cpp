@@ -36,22 +36,38 @@ TEST(EventStream, SnapshotAtOnceThenChangesAndKeepAlives) {
   EXPECT_TRUE(snapshot["claude"]["rate_limit_pct_secondary"].is_number());
   EXPECT_TRUE(snapshot["antigravity"]["rate_limit_pct_secondary"].is_number());
   EXPECT_TRUE(snapshot["codex"].contains("reset_credits"));
+  // The demo's look, as named quotas: Claude two rings, Codex one, Antigravity two pools.
+  const std::pair<const char*, std::vector<std::string>> looks[] = {
+      {"claude", {"five_hour", "seven_day"}},
+      {"codex", {"five_hour"}},
+      {"antigravity", {"gemini", "claude"}}};
+  for (const auto& [key, ids] : looks) {
+    std::vector<std::string> listed;
+    for (const auto& quota : snapshot[key]["quotas"]) listed.push_back(quota["id"]);
+    EXPECT_EQ(listed, ids) << key;
+  }
+  EXPECT_FALSE(snapshot["codex"].contains("rate_limit_pct_secondary"));
+
+  // Right after the snapshot, then at every interval: a named keep-alive that
+  // says its interval, so a page can tell a quiet stream from a stopped service.
+  auto keepalive_block = stream.next_block(1s);
+  ASSERT_TRUE(keepalive_block);
+  EXPECT_EQ(*keepalive_block, "event: keepalive\ndata: {\"interval_ms\":200}");
 
   int changes = 0, keepalives = 0;
   std::string previous = *first;
-  while ((changes < 3 || keepalives < 1)) {
-    auto block = stream.next_block(2s);
-    ASSERT_TRUE(block) << "stream went quiet";
-    if ((*block)[0] == ':') {
-      EXPECT_EQ(*block, ": keep-alive");
+  while ((changes < 3 || keepalives < 2)) {
+    auto event = stream.next_event(2s);
+    ASSERT_TRUE(event) << "stream went quiet";
+    if (event->type == "keepalive") {
+      EXPECT_EQ(json::parse(event->data), json({{"interval_ms", 200}}));
       ++keepalives;
       continue;
     }
-    ASSERT_EQ(block->rfind("data: ", 0), 0u) << *block;
-    const std::string data = block->substr(6);
-    EXPECT_NE(data, previous) << "an event without a change";
-    EXPECT_NO_THROW(json::parse(data));
-    previous = data;
+    ASSERT_EQ(event->type, "message");
+    EXPECT_NE(event->data, previous) << "an event without a change";
+    EXPECT_NO_THROW(json::parse(event->data));
+    previous = event->data;
     ++changes;
   }
 }

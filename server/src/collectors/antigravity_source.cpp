@@ -100,10 +100,7 @@ void AntigravitySource::go_offline(const std::string& why) {
 }
 
 void AntigravitySource::publish(std::optional<Instant> as_of) {
-  ProviderUsage shown = usage_;
-  const Instant now = to_instant(Clock::now());
-  shown.primary = settle(shown.primary, now);
-  shown.secondary = settle(shown.secondary, now);
+  const ProviderUsage shown = settle_usage(usage_, to_instant(Clock::now()));
   if (as_of)
     sink_.publish(Provider::antigravity, record_json(Provider::antigravity, shown), *as_of);
   else

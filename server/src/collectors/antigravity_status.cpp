@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cmath>
 
+#include "snapshot/quota_catalog.h"
+
 namespace sorvane {
 namespace {
 
@@ -66,9 +68,7 @@ std::optional<ModelQuota> model_quota(const json& config) {
   return out;
 }
 
-QuotaWindow window_of(const ModelQuota& quota, Instant now) {
-  return settle(QuotaWindow{(1 - quota.remaining) * 100, quota.resets_at}, now);
-}
+double used_pct(const ModelQuota& quota) { return (1 - quota.remaining) * 100; }
 
 }  // namespace
 
@@ -95,10 +95,17 @@ std::optional<ProviderUsage> antigravity_usage(const json& answer, Instant now) 
 
   ProviderUsage usage;
   usage.available = true;
-  if (auto claude = most_used(Pool::claude)) usage.primary = window_of(*claude, now);
-  if (auto gemini = most_used(Pool::gemini)) usage.secondary = window_of(*gemini, now);
+  // The catalog's pools, in its order; a pool's id is the name its models carry.
+  for (const auto& pool : kKnownQuotas) {
+    if (pool.provider != Provider::antigravity) continue;
+    const auto model = most_used(pool_of(std::string(pool.id)));
+    if (!model) continue;
+    usage.quotas.push_back(settle(Quota{std::string(pool.id), std::string(pool.label),
+                                        used_pct(*model), model->resets_at, pool.window_minutes},
+                                  now));
+  }
   for (const auto& quota : quotas) {
-    const QuotaWindow window = window_of(quota, now);
+    const Quota window = settle(Quota{{}, quota.label, used_pct(quota), quota.resets_at, {}}, now);
     usage.extra_rate_windows.push_back(
         {{"label", quota.label},
          {"rate_limit_pct", std::round(window.used_pct * 100) / 100},

@@ -1,7 +1,7 @@
 #pragma once
-// The language server's user status mapped onto the Antigravity record: the
-// Claude model pool -> rate_limit_pct / resetsAt, the Gemini pool -> the
-// _secondary pair. Each pool shows its most used model.
+// The language server's user status as Antigravity's quotas: one per model
+// pool (gemini, then claude, the pool that also holds the GPT models), each at
+// its most used model; a pool without models is left out.
 #include <nlohmann/json.hpp>
 #include <optional>
 

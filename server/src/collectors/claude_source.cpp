@@ -83,8 +83,7 @@ void ClaudeSource::on_answer(const HttpAnswer& answer) {
     return;
   }
   std::optional<ProviderUsage> usage;
-  if (answer.status == SOUP_STATUS_OK)
-    usage = parse_claude_usage(parse_json(answer.body));
+  if (answer.status == SOUP_STATUS_OK) usage = parse_claude_usage(parse_ordered_json(answer.body));
   if (!usage) {
     ++failures_in_a_row_;
     note(answer.status == SOUP_STATUS_OK

@@ -1,6 +1,7 @@
 #pragma once
-// The subscription usage endpoint's answer mapped onto the Claude record:
-// five_hour -> rate_limit_pct / resetsAt, seven_day -> the _secondary pair.
+// The subscription usage endpoint's answer as named quotas: every bucket with a
+// figure (five_hour, seven_day, the per-model weekly ones, any other) under its
+// own key, and extra usage while it is enabled.
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -8,8 +9,8 @@
 
 namespace sorvane {
 
-// Unsettled windows as the answer gives them; nullopt when it holds neither.
-std::optional<ProviderUsage> parse_claude_usage(const nlohmann::json& answer);
-ProviderUsage settle_usage(ProviderUsage usage, Instant now);
+// Unsettled quotas in display order, as the answer gives them (members in the
+// answer's order: per-model buckets keep it); nullopt when it holds none.
+std::optional<ProviderUsage> parse_claude_usage(const nlohmann::ordered_json& answer);
 
 }  // namespace sorvane

@@ -6,7 +6,8 @@ namespace sorvane {
 
 std::optional<Instant> earliest_reset(const ProviderUsage& usage) {
   std::optional<Instant> earliest;
-  for (const auto& at : {usage.primary.resets_at, usage.secondary.resets_at}) {
+  for (const Quota& quota : usage.quotas) {
+    const auto& at = quota.resets_at;
     if (at && (!earliest || *at < *earliest)) earliest = at;
   }
   return earliest;

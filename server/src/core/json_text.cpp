@@ -38,9 +38,22 @@ int json_nesting_depth(std::string_view text, int limit) {
   return deepest;
 }
 
+namespace {
+
+template <typename Json>
+Json parse_bounded(std::string_view text, int max_depth) {
+  if (json_nesting_depth(text, max_depth) > max_depth) return Json(Json::value_t::discarded);
+  return Json::parse(text, nullptr, false);
+}
+
+}  // namespace
+
 nlohmann::json parse_json(std::string_view text, int max_depth) {
-  if (json_nesting_depth(text, max_depth) > max_depth) return nlohmann::json(nlohmann::json::value_t::discarded);
-  return nlohmann::json::parse(text, nullptr, false);
+  return parse_bounded<nlohmann::json>(text, max_depth);
+}
+
+nlohmann::ordered_json parse_ordered_json(std::string_view text, int max_depth) {
+  return parse_bounded<nlohmann::ordered_json>(text, max_depth);
 }
 
 }  // namespace sorvane

@@ -17,5 +17,7 @@ int json_nesting_depth(std::string_view text, int limit);
 // A discarded value (is_discarded()) when the text is not JSON or nests deeper
 // than max_depth.
 nlohmann::json parse_json(std::string_view text, int max_depth = kMaxJsonDepth);
+// The same, keeping members in the order the text gives them.
+nlohmann::ordered_json parse_ordered_json(std::string_view text, int max_depth = kMaxJsonDepth);
 
 }  // namespace sorvane

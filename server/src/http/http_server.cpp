@@ -1,5 +1,6 @@
 #include "http/http_server.h"
 
+#include <nlohmann/json.hpp>
 #include <string_view>
 #include <vector>
 
@@ -46,13 +47,18 @@ HttpServer::HttpServer(const ServerConfig& config, Logger& log,
                        const std::string& initial_snapshot_json, std::size_t max_connections)
     : config_(config),
       log_(log),
-      server_(SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, "server-header", "sorvane-server", nullptr))),
+      server_(
+          SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, "server-header", "sorvane-server", nullptr))),
       listener_(log, {max_connections, kRequestHeadTimeout},
                 [this](GSocketConnection* connection) { return serve_connection(connection); }),
       hub_(config.client_queue_bytes, log),
       video_(config.video),
       current_event_(bytes_of(sse_message(initial_snapshot_json))),
-      keepalive_event_(bytes_of(sse_comment(" keep-alive"))) {
+      // Named, so that pages can tell a live but quiet stream from a stopped
+      // service; clients that read only messages never see it.
+      keepalive_event_(bytes_of(
+          sse_event("keepalive",
+                    nlohmann::json{{"interval_ms", config.keepalive_interval.count()}}.dump()))) {
   soup_server_add_handler(server_.get(), nullptr, &HttpServer::handle, this, nullptr);
   g_signal_connect(server_.get(), "request-read", G_CALLBACK(&HttpServer::on_request_read), this);
   keepalive_.start_repeating(config.keepalive_interval,
@@ -142,7 +148,9 @@ void HttpServer::serve_stream(SoupServerMessage* message) {
   soup_message_headers_set_content_type(headers, "text/event-stream", nullptr);
   soup_message_headers_set_encoding(headers, SOUP_ENCODING_CHUNKED);
   soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
-  hub_.attach(message, socket_of(message), current_event_.get());
+  // The keep-alive at once too: a page learns the interval before it could
+  // mistake a long one for silence.
+  hub_.attach(message, socket_of(message), {current_event_.get(), keepalive_event_.get()});
 }
 
 void HttpServer::serve_video(SoupServerMessage* message) {

@@ -24,7 +24,8 @@ void StreamHub::forget(SoupServerMessage* message) {
   clients_.erase(found);
 }
 
-void StreamHub::attach(SoupServerMessage* message, GSocket* socket, GBytes* first_event) {
+void StreamHub::attach(SoupServerMessage* message, GSocket* socket,
+                       std::initializer_list<GBytes*> first_events) {
   auto client = std::make_unique<Client>(Client{this, message, socket});
   // Written chunks are released at once instead of kept for the whole response.
   soup_message_body_set_accumulate(soup_server_message_get_response_body(message), FALSE);
@@ -43,7 +44,7 @@ void StreamHub::attach(SoupServerMessage* message, GSocket* socket, GBytes* firs
   }
   Client& added = *client;
   clients_.emplace(message, std::move(client));
-  send(added, first_event);
+  for (GBytes* event : first_events) send(added, event);
 }
 
 void StreamHub::broadcast(GBytes* event) {
@@ -57,13 +58,14 @@ void StreamHub::send(Client& client, GBytes* event) {
   // Events are shared, not copied per client, so holding one more costs no
   // memory: a client may always fall two events behind, even when a single
   // snapshot is larger than the configured bound.
-  const std::size_t bound = std::max(queue_limit_bytes_, 2 * size);
+  const std::size_t bound = std::max(queue_limit_bytes_, 2 * std::max(size, client.largest_unsent));
   if (client.unsent_bytes + size > bound) {
     drop(client, std::to_string(client.unsent_bytes) + " bytes unsent and " + std::to_string(size) +
                      " more would pass the bound of " + std::to_string(bound) + " bytes");
     return;
   }
   client.unsent_bytes += size;
+  client.largest_unsent = std::max(client.largest_unsent, size);
   soup_message_body_append_bytes(soup_server_message_get_response_body(client.message), event);
   soup_server_message_unpause(client.message);
 }
@@ -92,6 +94,7 @@ gboolean StreamHub::on_peer_activity(GSocket*, GIOCondition, gpointer data) {
 void StreamHub::on_wrote_body_data(SoupServerMessage*, guint chunk_size, gpointer data) {
   auto* client = static_cast<Client*>(data);
   client->unsent_bytes -= std::min<std::size_t>(client->unsent_bytes, chunk_size);
+  if (client->unsent_bytes == 0) client->largest_unsent = 0;
 }
 
 void StreamHub::on_finished(SoupServerMessage* message, gpointer data) {

@@ -5,6 +5,7 @@
 #include <libsoup/soup.h>
 
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -22,9 +23,10 @@ class StreamHub {
   StreamHub& operator=(const StreamHub&) = delete;
   ~StreamHub();
 
-  // Takes over a message whose response headers are set; sends it first_event.
+  // Takes over a message whose response headers are set; sends it first_events.
   // `socket` is the message's connection, watched for the client leaving.
-  void attach(SoupServerMessage* message, GSocket* socket, GBytes* first_event);
+  void attach(SoupServerMessage* message, GSocket* socket,
+              std::initializer_list<GBytes*> first_events);
   void broadcast(GBytes* event);
   std::size_t client_count() const { return clients_.size(); }
   // Forgets every client without touching its connection (the server is closing them).
@@ -37,6 +39,9 @@ class StreamHub {
     GSocket* socket = nullptr;
     support::GSourcePtr peer_watch{};
     std::size_t unsent_bytes = 0;
+    // The largest event among the unsent ones: the bound allows two of it, so
+    // a small keep-alive behind a large snapshot does not cut the client off.
+    std::size_t largest_unsent = 0;
     bool dropped = false;
   };
 

@@ -1,5 +1,7 @@
 #include "snapshot/provider_status.h"
 
+#include "snapshot/legacy_fields.h"
+#include "snapshot/quota.h"
 #include "snapshot/usage_record.h"
 
 namespace sorvane {
@@ -12,22 +14,15 @@ Instant stale_from(Instant updated_at, std::chrono::seconds stale_after) {
   return updated_at + stale_after + std::chrono::seconds(1);
 }
 
-std::optional<QuotaReading> quota_reading(const nlohmann::json& record, bool secondary) {
-  const char* pct_key = secondary ? "rate_limit_pct_secondary" : "rate_limit_pct";
-  const char* reset_key = secondary ? "resetsAt_secondary" : "resetsAt";
-  if (!record.is_object()) return std::nullopt;
-  const auto pct = record.find(pct_key);
-  if (pct == record.end() || !pct->is_number()) return std::nullopt;
-  QuotaReading reading{pct->get<double>(), std::nullopt};
-  const auto reset = record.find(reset_key);
-  if (reset != record.end() && reset->is_string())
-    reading.resets_at = parse_instant(reset->get<std::string>());
-  return reading;
+void ProviderStatus::record_history(const nlohmann::json& record, Instant at) {
+  const std::vector<Quota> quotas = quotas_of(record);
+  for (auto it = histories.begin(); it != histories.end();)
+    it = find_quota(quotas, it->first) ? std::next(it) : histories.erase(it);
+  for (const Quota& quota : quotas) histories[quota.id].add(at, quota.used_pct, quota.resets_at);
 }
 
 nlohmann::json status_record(Provider provider, const nlohmann::json& record,
                              const ProviderStatus& status, Instant now) {
-  const bool has_secondary = info(provider).has_secondary_window;
   nlohmann::json out;
   if (!status.updated_at) {
     out = default_record(provider);
@@ -37,8 +32,6 @@ nlohmann::json status_record(Provider provider, const nlohmann::json& record,
                                                     : status.missing_reason;
     out["updated_at"] = "";
     out["stale"] = false;
-    out["pace"] = nullptr;
-    if (has_secondary) out["pace_secondary"] = nullptr;
   } else {
     out = record;
     const auto available = out.find("available");
@@ -54,9 +47,18 @@ nlohmann::json status_record(Provider provider, const nlohmann::json& record,
     // Stale figures say why the source could not renew them, when it knows.
     if (stale && !out.contains("reason") && !status.missing_reason.empty())
       out["reason"] = status.missing_reason;
-    out["pace"] = pace_json(status.primary.pace(*status.updated_at));
-    if (has_secondary) out["pace_secondary"] = pace_json(status.secondary.pace(*status.updated_at));
+    if (auto quotas = out.find("quotas"); quotas != out.end() && quotas->is_array()) {
+      for (auto& quota : *quotas) {
+        const auto id = quota.is_object() ? quota.find("id") : quota.end();
+        if (id == quota.end() || !id->is_string()) continue;
+        const auto history = status.histories.find(id->get_ref<const std::string&>());
+        quota["pace"] = history == status.histories.end()
+                            ? nlohmann::json(nullptr)
+                            : pace_json(history->second.pace(*status.updated_at));
+      }
+    }
   }
+  write_legacy_fields(provider, out);
   if (status.expected && status.expected->demo) out["demo"] = true;
   return out;
 }

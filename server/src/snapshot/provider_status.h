@@ -4,6 +4,7 @@
 // These become the record's `available`, `reason`, `updated_at`, `stale`,
 // `pace` and `demo` fields.
 #include <chrono>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -24,8 +25,11 @@ struct ProviderStatus {
   std::optional<SourceExpectation> expected;  // none: no configured source feeds it
   std::optional<Instant> updated_at;          // when the figures were last known to hold
   std::string missing_reason;                 // why the source has nothing to give
-  QuotaHistory primary;
-  QuotaHistory secondary;
+  // One per quota id the record lists; a quota that leaves the list is forgotten.
+  std::map<std::string, QuotaHistory, std::less<>> histories;
+
+  // The record's quotas as read at `at`.
+  void record_history(const nlohmann::json& record, Instant at);
 };
 
 inline constexpr std::string_view kNoSourceReason = "no source";
@@ -37,17 +41,11 @@ bool is_stale(Instant updated_at, std::chrono::seconds stale_after, Instant now)
 // When figures of that age turn stale: the first whole second past the limit.
 Instant stale_from(Instant updated_at, std::chrono::seconds stale_after);
 
-// The record as published, with the status fields added. A provider without
-// figures shows the default record, marked unavailable, with the reason; stale
-// figures give the reason too, when the source knows one.
+// The record as published, with the status fields added and each quota's pace
+// (the positional fields follow them). A provider without figures shows the
+// default record (no quotas), marked unavailable, with the reason; stale figures
+// give the reason too, when the source knows one.
 nlohmann::json status_record(Provider provider, const nlohmann::json& record,
                              const ProviderStatus& status, Instant now);
-
-// The record's quota readings as the history wants them.
-struct QuotaReading {
-  double used_pct = 0;
-  std::optional<Instant> resets_at;
-};
-std::optional<QuotaReading> quota_reading(const nlohmann::json& record, bool secondary);
 
 }  // namespace sorvane

@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "core/json_text.h"
+#include "snapshot/legacy_fields.h"
+#include "snapshot/quota.h"
+#include "snapshot/quota_catalog.h"
 #include "snapshot/usage_record.h"
 
 namespace sorvane {
@@ -32,9 +35,18 @@ std::optional<std::string> check_record(const ProviderInfo& meta, const nlohmann
       return "\"" + key + "." + field + "\" is not a number";
     return std::nullopt;
   };
-  if (auto problem = require_number("rate_limit_pct")) return problem;
-  if (meta.has_secondary_window)
-    if (auto problem = require_number("rate_limit_pct_secondary")) return problem;
+  if (record.contains("quotas")) {
+    const auto& quotas = record["quotas"];
+    if (!quotas.is_array()) return "\"" + key + ".quotas\" is not a list";
+    for (std::size_t i = 0; i < quotas.size(); ++i)
+      if (!quota_from_json(quotas[i]))
+        return "\"" + key + ".quotas[" + std::to_string(i) + "]\" is not a quota";
+    // A record that names its quotas needs no positional figures: they follow from the list.
+  } else {
+    if (auto problem = require_number("rate_limit_pct")) return problem;
+    if (meta.always_secondary)
+      if (auto problem = require_number("rate_limit_pct_secondary")) return problem;
+  }
   for (const char* field : {"resetsAt", "resetsAt_secondary"}) {
     if (record.contains(field) && !record[field].is_string() && !record[field].is_null())
       return "\"" + key + "." + field + "\" is not text";
@@ -56,6 +68,38 @@ void clamp_shares(const std::string& key, nlohmann::json& record, std::vector<st
   }
 }
 
+// A file's own quota list in the record's form: shares clamped like the
+// positional ones, labels the catalog's when the file gives none, one quota per
+// id and at most kMaxQuotas.
+void tidy_quotas(const ProviderInfo& meta, nlohmann::json& record,
+                 std::vector<std::string>* notes) {
+  const std::string key(meta.key);
+  nlohmann::json tidied = nlohmann::json::array();
+  std::vector<Quota> kept;
+  for (const auto& entry : record["quotas"]) {
+    Quota quota = *quota_from_json(entry);
+    const std::string where = "\"" + key + ".quotas." + quota.id + "\"";
+    if (find_quota(kept, quota.id)) {
+      if (notes) notes->push_back(where + " listed twice, the first kept");
+      continue;
+    }
+    if (kept.size() == kMaxQuotas) {
+      if (notes)
+        notes->push_back("\"" + key + ".quotas\" longer than " + std::to_string(kMaxQuotas) +
+                         ", the rest left out");
+      break;
+    }
+    const double clamped = std::isnan(quota.used_pct) ? 0 : std::clamp(quota.used_pct, 0.0, 100.0);
+    if (clamped != quota.used_pct && notes)
+      notes->push_back(where + " outside 0..100, shown as " + nlohmann::json(clamped).dump());
+    quota.used_pct = clamped;
+    if (quota.label.empty()) quota.label = quota_label(meta.provider, quota.id);
+    tidied.push_back(quota_json(quota));
+    kept.push_back(std::move(quota));
+  }
+  record["quotas"] = std::move(tidied);
+}
+
 }  // namespace
 
 Result<nlohmann::json> parse_snapshot_file(std::string_view text, std::vector<std::string>* notes) {
@@ -73,9 +117,16 @@ Result<nlohmann::json> parse_snapshot_file(std::string_view text, std::vector<st
     if (!records.contains(key)) return fail("no \"" + key + "\" record");
     if (auto problem = check_record(meta, records[key])) return fail(*problem);
     nlohmann::json record = default_record(meta.provider);
+    // Without a list of its own the record's quotas come from its positional
+    // figures (when it is published), not from these defaults.
+    record.erase("quotas");
     // The file's own values win; "available" stays absent unless the file sets it.
     record.update(records[key]);
     clamp_shares(key, record, notes);
+    if (record.contains("quotas")) {
+      tidy_quotas(meta, record, notes);
+      write_legacy_fields(meta.provider, record);
+    }
     for (const char* field : {"resetsAt", "resetsAt_secondary"})
       if (record.contains(field) && record[field].is_null()) record[field] = "";
     snapshot[key] = std::move(record);

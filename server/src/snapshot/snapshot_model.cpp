@@ -2,18 +2,22 @@
 
 #include <algorithm>
 
+#include "snapshot/legacy_fields.h"
 #include "snapshot/usage_record.h"
 
 namespace sorvane {
 namespace {
 
 // What a page would notice: everything but the exact age of the figures and the
-// pace derived from it, which drift with every quiet poll.
+// paces derived from it, which drift with every quiet poll.
 std::string significant_text(nlohmann::json snapshot) {
   for (auto& [key, record] : snapshot.items()) {
     record.erase("updated_at");
     record.erase("pace");
     record.erase("pace_secondary");
+    if (auto quotas = record.find("quotas"); quotas != record.end() && quotas->is_array())
+      for (auto& quota : *quotas)
+        if (quota.is_object()) quota.erase("pace");
   }
   return snapshot.dump();
 }
@@ -38,6 +42,7 @@ void SnapshotModel::expect(Provider provider, SourceExpectation expectation) {
 
 void SnapshotModel::publish(Provider provider, nlohmann::json record, Instant as_of) {
   Entry& target = entry(provider);
+  complete_quotas(provider, record);
   target.record = std::move(record);
   target.status.updated_at = std::min(as_of, now_());
   target.status.missing_reason.clear();
@@ -47,6 +52,7 @@ void SnapshotModel::publish(Provider provider, nlohmann::json record, Instant as
 
 void SnapshotModel::reshow(Provider provider, nlohmann::json record) {
   Entry& target = entry(provider);
+  complete_quotas(provider, record);
   target.record = std::move(record);
   if (target.status.updated_at) record_history(provider, now_());
   changed();
@@ -67,11 +73,7 @@ void SnapshotModel::report_missing(Provider provider, std::string reason) {
 
 void SnapshotModel::record_history(Provider provider, Instant at) {
   Entry& target = entry(provider);
-  if (auto reading = quota_reading(target.record, false))
-    target.status.primary.add(at, reading->used_pct, reading->resets_at);
-  if (!info(provider).has_secondary_window) return;
-  if (auto reading = quota_reading(target.record, true))
-    target.status.secondary.add(at, reading->used_pct, reading->resets_at);
+  target.status.record_history(target.record, at);
 }
 
 void SnapshotModel::changed() {

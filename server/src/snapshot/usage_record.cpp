@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
+
+#include "snapshot/legacy_fields.h"
 
 namespace sorvane {
 
@@ -15,51 +16,23 @@ std::optional<Provider> provider_from_name(std::string_view name) {
   return std::nullopt;
 }
 
-QuotaWindow settle(QuotaWindow window, Instant now) {
-  if (window.resets_at && *window.resets_at <= now) return QuotaWindow{};
-  return window;
+ProviderUsage settle_usage(ProviderUsage usage, Instant now) {
+  settle(usage.quotas, now);
+  return usage;
 }
-
-std::string_view quota_status(double used_pct) {
-  if (used_pct >= 100) return "EXHAUSTED";
-  if (used_pct > 90) return "LOW";
-  return "NORMAL";
-}
-
-namespace {
-
-std::string instant_text(const std::optional<Instant>& instant) {
-  return instant ? format_instant(*instant) : std::string();
-}
-
-// Tidy numbers: the pages round for display anyway, and fewer digits mean
-// fewer events for changes nobody can see.
-double tidy(double pct) {
-  if (!std::isfinite(pct)) return 0;
-  // Clamped first: a huge figure times 100 is infinite, which JSON writes as null.
-  return std::round(std::clamp(pct, 0.0, 100.0) * 100) / 100;
-}
-
-}  // namespace
 
 nlohmann::json record_json(Provider provider, const ProviderUsage& usage) {
-  const ProviderInfo& meta = info(provider);
+  nlohmann::json quotas = nlohmann::json::array();
+  for (const Quota& quota : usage.quotas) quotas.push_back(quota_json(quota));
   nlohmann::json record = {
-      {"provider", meta.display_name},
-      {"rate_limit_pct", tidy(usage.primary.used_pct)},
-      {"status", quota_status(usage.primary.used_pct)},
-      {"reset_time", ""},
-      {"resetsAt", instant_text(usage.primary.resets_at)},
+      {"provider", info(provider).display_name},
+      {"quotas", std::move(quotas)},
   };
-  if (meta.has_secondary_window) {
-    record["rate_limit_pct_secondary"] = tidy(usage.secondary.used_pct);
-    record["status_secondary"] = quota_status(usage.secondary.used_pct);
-    record["reset_time_secondary"] = "";
-    record["resetsAt_secondary"] = instant_text(usage.secondary.resets_at);
-  }
+  write_legacy_fields(provider, record);
   if (provider == Provider::codex) {
     record["reset_credits"] =
         usage.reset_credits ? nlohmann::json(*usage.reset_credits) : nlohmann::json(nullptr);
+    if (usage.credits) record["credits"] = *usage.credits;
   }
   if (provider == Provider::antigravity) {
     record["ai_credits"] = usage.ai_credits;

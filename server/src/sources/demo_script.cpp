@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "snapshot/quota_catalog.h"
+
 namespace sorvane {
 namespace {
 
@@ -74,6 +76,12 @@ std::optional<Instant> reset_at(ResetOffset offset, Instant cycle_start) {
   return cycle_start + seconds(*offset);
 }
 
+Quota demo_quota(Provider provider, std::string_view id, double used,
+                 std::optional<Instant> resets) {
+  const KnownQuota& known = *known_quota(provider, id);
+  return {std::string(id), std::string(known.label), used, resets, known.window_minutes};
+}
+
 }  // namespace
 
 DemoFrame demo_frame(std::chrono::milliseconds elapsed, Instant started) {
@@ -90,16 +98,23 @@ DemoFrame demo_frame(std::chrono::milliseconds elapsed, Instant started) {
   const Instant cycle_start =
       started + std::chrono::duration_cast<seconds>(cycle) * static_cast<long>(cycles_done);
 
+  // Claude two rings, Codex one, Antigravity its two pools.
   DemoFrame frame;
-  frame.claude.primary = {scene.claude.at(progress), reset_at(scene.claude_reset, cycle_start)};
-  frame.claude.secondary = {scene.claude_weekly.at(progress),
-                            reset_at(scene.claude_weekly_reset, cycle_start)};
-  frame.codex.primary = {scene.codex.at(progress), reset_at(scene.codex_reset, cycle_start)};
+  frame.claude.quotas = {
+      demo_quota(Provider::claude, "five_hour", scene.claude.at(progress),
+                 reset_at(scene.claude_reset, cycle_start)),
+      demo_quota(Provider::claude, "seven_day", scene.claude_weekly.at(progress),
+                 reset_at(scene.claude_weekly_reset, cycle_start)),
+  };
+  frame.codex.quotas = {demo_quota(Provider::codex, "five_hour", scene.codex.at(progress),
+                                   reset_at(scene.codex_reset, cycle_start))};
   frame.codex.reset_credits = scene.codex_credits;
-  frame.antigravity.primary = {scene.ag_claude.at(progress),
-                               reset_at(scene.ag_claude_reset, cycle_start)};
-  frame.antigravity.secondary = {scene.ag_gemini.at(progress),
-                                 reset_at(scene.ag_gemini_reset, cycle_start)};
+  frame.antigravity.quotas = {
+      demo_quota(Provider::antigravity, "gemini", scene.ag_gemini.at(progress),
+                 reset_at(scene.ag_gemini_reset, cycle_start)),
+      demo_quota(Provider::antigravity, "claude", scene.ag_claude.at(progress),
+                 reset_at(scene.ag_claude_reset, cycle_start)),
+  };
   frame.antigravity.ai_credits = 780;
   if (!scene.ag_online) frame.antigravity.available = false;
   return frame;

@@ -191,28 +191,42 @@ std::optional<std::string> EventStream::next_block(std::chrono::milliseconds tim
   }
 }
 
-std::optional<std::string> EventStream::next_data(std::chrono::milliseconds timeout) {
+std::optional<EventStream::Event> EventStream::next_event(std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   while (auto block = next_block(std::chrono::duration_cast<std::chrono::milliseconds>(
              deadline - Clock::now()))) {
     if (block->empty() || (*block)[0] == ':') continue;
-    std::string data;
+    Event event{"message", {}};
     std::size_t start = 0;
     bool first = true;
     while (start <= block->size()) {
       auto end = block->find('\n', start);
       if (end == std::string::npos) end = block->size();
       const std::string line = block->substr(start, end - start);
-      if (line.rfind("data:", 0) == 0) {
-        std::string value = line.substr(5);
+      const auto value_of = [&line](std::size_t prefix) {
+        std::string value = line.substr(prefix);
         if (!value.empty() && value[0] == ' ') value.erase(0, 1);
-        if (!first) data += "\n";
-        data += value;
+        return value;
+      };
+      if (line.rfind("data:", 0) == 0) {
+        if (!first) event.data += "\n";
+        event.data += value_of(5);
         first = false;
+      } else if (line.rfind("event:", 0) == 0) {
+        event.type = value_of(6);
       }
       start = end + 1;
     }
-    return data;
+    return event;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> EventStream::next_data(std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (auto event = next_event(
+             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()))) {
+    if (event->type == "message") return event->data;
   }
   return std::nullopt;
 }

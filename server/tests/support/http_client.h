@@ -44,7 +44,13 @@ class EventStream {
   const HttpResponse& head() const { return head_; }
   // The next raw block (data event or comment), without its blank line.
   std::optional<std::string> next_block(std::chrono::milliseconds timeout);
-  // The data of the next data event, data lines joined by "\n" as clients do.
+  struct Event {
+    std::string type;  // "message" unless the event names its own
+    std::string data;  // data lines joined by "\n", as clients do
+  };
+  // The next event, comments skipped.
+  std::optional<Event> next_event(std::chrono::milliseconds timeout);
+  // The data of the next "message" event: what a page's onmessage sees.
   std::optional<std::string> next_data(std::chrono::milliseconds timeout);
   // Reads and discards until the server closes the stream; true if it did in time.
   bool wait_closed(std::chrono::milliseconds timeout);
