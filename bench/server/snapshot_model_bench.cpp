@@ -14,8 +14,8 @@ const Instant kStart = *parse_instant("2025-06-01T12:00:00Z");
 
 ProviderUsage usage_at(double used) {
   ProviderUsage usage;
-  usage.primary = {used, kStart + std::chrono::hours(3)};
-  usage.secondary = {used / 2, kStart + std::chrono::hours(80)};
+  usage.quotas = {{"five_hour", "5-hour", used, kStart + std::chrono::hours(3), 300},
+                  {"seven_day", "Weekly", used / 2, kStart + std::chrono::hours(80), 10080}};
   return usage;
 }
 
