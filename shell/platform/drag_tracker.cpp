@@ -1,5 +1,6 @@
 #include "platform/drag_tracker.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace quenbry {
@@ -17,11 +18,27 @@ DragTracker::DragTracker(SurfacePoint origin, SurfacePoint pointer)
     : grab_(pointer), start_(origin), pointer_on_output_(plus(origin, pointer)) {}
 
 SurfacePoint DragTracker::follow(SurfacePoint pointer) {
-  SurfacePoint best = plus(start_, pointer);
-  for (const SurfacePoint& place : asked_) {
-    const SurfacePoint reading = plus(place, pointer);
-    if (distance(reading, pointer_on_output_) < distance(best, pointer_on_output_)) best = reading;
+  const SurfacePoint against_press = plus(start_, pointer);
+  if (reports_ == Reports::kUnknown && !asked_.empty()) {
+    // Against the press, the pointer drifts from the grab point by the whole move; against the
+    // current place, by the few steps the surface lags behind: only a move of many steps tells.
+    const long moved = distance(asked_.back(), start_);
+    const long drift = distance(pointer, grab_);
+    if (moved >= kTellingMove && moved >= kTellingSteps * longest_step_) {
+      if (4 * drift > 3 * moved) reports_ = Reports::kAgainstThePress;
+      if (4 * drift < moved) reports_ = Reports::kAgainstTheCurrentPlace;
+    }
   }
+  SurfacePoint best = against_press;
+  if (reports_ != Reports::kAgainstThePress) {
+    const SurfacePoint heading = plus(pointer_on_output_, pointer_step_);
+    for (const SurfacePoint& place : asked_) {
+      const SurfacePoint reading = plus(place, pointer);
+      if (distance(reading, heading) < distance(best, heading)) best = reading;
+    }
+  }
+  pointer_step_ = {best.x - pointer_on_output_.x, best.y - pointer_on_output_.y};
+  longest_step_ = std::max(longest_step_, distance(best, pointer_on_output_));
   pointer_on_output_ = best;
   const SurfacePoint next{best.x - grab_.x, best.y - grab_.y};
   if (asked_.empty() || !(asked_.back() == next)) {

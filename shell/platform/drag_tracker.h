@@ -4,10 +4,9 @@
 //
 // Compositors differ in what they report while a button is held over a surface that moves:
 // some give positions against where the surface was at the press (wlroots), others against
-// where it is now, with the move applied a frame or so after it was asked for. Each report is
-// read against every place the surface may be in, and the reading nearest to the pointer's
-// last known place wins: the pointer moves a few pixels between reports, the readings lie a
-// whole move apart.
+// where it is now, with a move applied a frame or so after it was asked for. Which one it is
+// shows once the surface has moved well beyond a pointer step. Until then, and among the places
+// that may be current, the reading nearest to where the pointer was heading wins.
 #include <cstddef>
 #include <deque>
 
@@ -28,13 +27,20 @@ class DragTracker {
   SurfacePoint follow(SurfacePoint pointer);
 
  private:
+  enum class Reports { kUnknown, kAgainstThePress, kAgainstTheCurrentPlace };
   // Places asked for that the compositor may not have applied yet.
   static constexpr std::size_t kUnconfirmedPlaces = 4;
+  // The least move after which the reports may tell which kind they are.
+  static constexpr long kTellingMove = 24;
+  static constexpr long kTellingSteps = 8;
 
   SurfacePoint grab_;
   SurfacePoint start_;
   SurfacePoint pointer_on_output_;
+  SurfacePoint pointer_step_;
+  long longest_step_ = 0;
   std::deque<SurfacePoint> asked_;
+  Reports reports_ = Reports::kUnknown;
 };
 
 }  // namespace quenbry

@@ -45,9 +45,16 @@ Simulation drag(Reports reports, int lag, const std::vector<SurfacePoint>& path)
   return result;
 }
 
-std::vector<SurfacePoint> straight(SurfacePoint from, SurfacePoint step, int count) {
+// `count` steps from `from`, each `step` long, or, `slowing`, from twice that down to nothing.
+std::vector<SurfacePoint> straight(SurfacePoint from, SurfacePoint step, int count, bool slowing) {
   std::vector<SurfacePoint> path;
-  for (int i = 1; i <= count; ++i) path.push_back({from.x + step.x * i, from.y + step.y * i});
+  SurfacePoint at = from;
+  for (int i = 1; i <= count; ++i) {
+    const int scale_num = slowing ? 2 * (count - i) : 1;
+    const int scale_den = slowing ? count : 1;
+    at = {at.x + step.x * scale_num / scale_den, at.y + step.y * scale_num / scale_den};
+    path.push_back(at);
+  }
   return path;
 }
 
@@ -59,6 +66,7 @@ TEST(DragTracker, TheSurfaceFollowsThePointerWhateverTheCompositorReports) {
     int lag;
     SurfacePoint step;
     int steps;
+    bool slowing = false;
   };
   const Case cases[] = {
       {"against the press (wlroots), left and down", Reports::kAgainstThePress, 0, {-7, 3}, 60},
@@ -67,9 +75,11 @@ TEST(DragTracker, TheSurfaceFollowsThePointerWhateverTheCompositorReports) {
       {"against the current place, a report late", Reports::kAgainstTheCurrentPlace, 1, {-7, 3}, 60},
       {"against the current place, two reports late", Reports::kAgainstTheCurrentPlace, 2, {5, -4}, 40},
       {"against the current place, late and fast", Reports::kAgainstTheCurrentPlace, 2, {-40, 25}, 20},
+      {"against the press, slowing to a stop", Reports::kAgainstThePress, 0, {-20, 12}, 30, true},
+      {"against the current place, late, slowing to a stop", Reports::kAgainstTheCurrentPlace, 1, {-20, 12}, 30, true},
   };
   for (const Case& c : cases) {
-    std::vector<SurfacePoint> path = straight(pointer_at_press, c.step, c.steps);
+    std::vector<SurfacePoint> path = straight(pointer_at_press, c.step, c.steps, c.slowing);
     // The pointer rests at the end: a few reports of the same place.
     for (int i = 0; i < 4; ++i) path.push_back(path.back());
     const Simulation result = drag(c.reports, c.lag, path);

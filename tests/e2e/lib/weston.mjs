@@ -29,6 +29,20 @@ async function startXvfb(scope) {
   return display;
 }
 
+// The X windows of process `pid` at any depth (weston's window manager puts its own frame
+// around each client window and keeps no client list), with their properties and geometry.
+export async function xWindowsOf(x11, pid) {
+  const tree = await x11.xwininfo(['-root', '-tree']);
+  const found = [];
+  for (const match of tree.matchAll(/^\s*(0x[0-9a-f]+) "/gim)) {
+    const id = Number.parseInt(match[1], 16);
+    const properties = await x11.properties(id).catch(() => null);
+    if (!properties || Number(properties._NET_WM_PID) !== pid) continue;
+    found.push({ id, properties, geometry: await x11.geometry(id) });
+  }
+  return found;
+}
+
 export async function startWeston(scope) {
   const host = await startXvfb(scope);
   const dir = await mkdtemp(join(tmpdir(), 'quenbry-weston-'));
