@@ -19,12 +19,21 @@ DragTracker::DragTracker(SurfacePoint origin, SurfacePoint pointer)
 
 SurfacePoint DragTracker::follow(SurfacePoint pointer) {
   const SurfacePoint against_press = plus(start_, pointer);
+  // The drag is asked for a moment after the press, and the pointer may have gone far by the
+  // first report: that report only sets where the pointer is, the surface moves from the next
+  // one on, once a step of the pointer is known.
+  if (!reported_) {
+    reported_ = true;
+    pointer_on_output_ = against_press;
+    return start_;
+  }
   if (reports_ == Reports::kUnknown && !asked_.empty()) {
     // Against the press, the pointer drifts from the grab point by the whole move; against the
     // current place, by the few steps the surface lags behind: only a move of many steps tells.
     const long moved = distance(asked_.back(), start_);
     const long drift = distance(pointer, grab_);
-    if (moved >= kTellingMove && moved >= kTellingSteps * longest_step_) {
+    // Not before the compositor has surely applied one of the places asked for.
+    if (asked_.size() == kUnconfirmedPlaces && moved >= kTellingMove && moved >= kTellingSteps * longest_step_) {
       if (4 * drift > 3 * moved) reports_ = Reports::kAgainstThePress;
       if (4 * drift < moved) reports_ = Reports::kAgainstTheCurrentPlace;
     }

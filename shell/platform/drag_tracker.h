@@ -39,6 +39,7 @@ class DragTracker {
   SurfacePoint pointer_on_output_;
   SurfacePoint pointer_step_;
   long longest_step_ = 0;
+  bool reported_ = false;
   std::deque<SurfacePoint> asked_;
   Reports reports_ = Reports::kUnknown;
 };

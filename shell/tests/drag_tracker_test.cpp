@@ -67,6 +67,7 @@ TEST(DragTracker, TheSurfaceFollowsThePointerWhateverTheCompositorReports) {
     SurfacePoint step;
     int steps;
     bool slowing = false;
+    int late = 0;  // steps the pointer made before the drag was asked for
   };
   const Case cases[] = {
       {"against the press (wlroots), left and down", Reports::kAgainstThePress, 0, {-7, 3}, 60},
@@ -77,9 +78,12 @@ TEST(DragTracker, TheSurfaceFollowsThePointerWhateverTheCompositorReports) {
       {"against the current place, late and fast", Reports::kAgainstTheCurrentPlace, 2, {-40, 25}, 20},
       {"against the press, slowing to a stop", Reports::kAgainstThePress, 0, {-20, 12}, 30, true},
       {"against the current place, late, slowing to a stop", Reports::kAgainstTheCurrentPlace, 1, {-20, 12}, 30, true},
+      {"against the press, asked for after 15 steps", Reports::kAgainstThePress, 0, {-10, 7}, 30, false, 15},
+      {"against the current place, asked for after 15 steps", Reports::kAgainstTheCurrentPlace, 1, {-10, 7}, 30, false, 15},
   };
   for (const Case& c : cases) {
     std::vector<SurfacePoint> path = straight(pointer_at_press, c.step, c.steps, c.slowing);
+    path.erase(path.begin(), path.begin() + c.late);
     // The pointer rests at the end: a few reports of the same place.
     for (int i = 0; i < 4; ++i) path.push_back(path.back());
     const Simulation result = drag(c.reports, c.lag, path);
@@ -87,8 +91,10 @@ TEST(DragTracker, TheSurfaceFollowsThePointerWhateverTheCompositorReports) {
     const SurfacePoint expected{end.x - 120, end.y - 150};
     EXPECT_LE(std::abs(result.final_origin.x - expected.x), std::abs(c.step.x)) << c.what;
     EXPECT_LE(std::abs(result.final_origin.y - expected.y), std::abs(c.step.y)) << c.what;
-    // Never runs away: no place is further from the last than two pointer steps.
-    EXPECT_LE(result.largest_jump, 2 * std::max(std::abs(c.step.x), std::abs(c.step.y))) << c.what;
+    // Never runs away: no place is further from the last than a few of the longest pointer
+    // steps (the steps made before the drag come at once).
+    const int longest_step = (c.slowing ? 2 : 1) * std::max(std::abs(c.step.x), std::abs(c.step.y));
+    EXPECT_LE(result.largest_jump, (c.late + 3) * longest_step) << c.what;
   }
 }
 

@@ -17,6 +17,8 @@ const run = promisify(execFile);
 // Right of the dashboard's tile and around every place the widget takes here.
 const WATCHED = { x: 1100, y: 0, width: 820, height: 700 };
 const DRAG = { x: -300, y: 200 };
+// Where the widget's window stands now, as the tests move it.
+let widgetPlace = null;
 
 const skip = missingPrograms(['sway', 'swaymsg', 'grim', 'wtype', 'setpriv']);
 let app;
@@ -37,7 +39,9 @@ async function labels() {
   return (await app.session.invoke('window:list')).value;
 }
 
+// The pointer rests on the dashboard, away from what is measured.
 async function widgetBox(what) {
+  await sway.pointer.moveTo(5, 500);
   return waitFor(what, async () => {
     const { box, coverSeen } = drawnBox(await sway.screenshot(), WATCHED);
     return coverSeen > 1000 && box ? box : null;
@@ -62,7 +66,7 @@ test('a popped-out widget lands at its slot above a window opened after it', { s
   // A layer surface: not a window that sway tiles.
   assert.equal((await sway.views()).filter((view) => view.pid === app.pid).length, 1);
 
-  await startCover(app.scope, { ...process.env, WAYLAND_DISPLAY: sway.waylandDisplay, GDK_BACKEND: 'wayland' });
+  await startCover(app.scope, { ...process.env, ...app.home.env, WAYLAND_DISPLAY: sway.waylandDisplay, GDK_BACKEND: 'wayland' });
   await waitFor('the cover window to be mapped', async () =>
     (await sway.views()).some((view) => view.name === 'quenbry-e2e-cover'), { timeoutMs: 15_000 });
   const slot = widgetSlot('claude');
@@ -78,6 +82,7 @@ test('a drag by the orb moves the widget with the pointer', { skip }, async () =
   const [x, y] = await centreOf(app.session, await app.session.findElement('.orb-glass'));
   const from = { x: slot.x + x, y: slot.y + y };
   await sway.pointer.drag(from, { x: from.x + DRAG.x, y: from.y + DRAG.y });
+  await sway.pointer.moveTo(5, 500);
   const moved = { x: slot.x + DRAG.x, y: slot.y + DRAG.y, width: slot.width, height: slot.height };
   const box = await waitFor('the widget at its new place', async () => {
     const { box: now } = drawnBox(await sway.screenshot(), WATCHED);
@@ -89,16 +94,14 @@ test('a drag by the orb moves the widget with the pointer', { skip }, async () =
   // It moved with the pointer, to the pixel or two.
   assert.ok(Math.abs(box.left - before.left - DRAG.x) <= 4 && Math.abs(box.top - before.top - DRAG.y) <= 4,
     `from ${JSON.stringify(before)} to ${JSON.stringify(box)}`);
+  widgetPlace = { x: slot.x + box.left - before.left, y: slot.y + box.top - before.top };
 });
 
 test('the context menu opens, takes the keyboard for Escape and closes the widget', { skip }, async () => {
   await app.switchTo('widget-claude');
   const menuItems = () => app.session.execute(
     `return [...document.querySelectorAll('.widget-context-menu button')].map((b) => b.textContent.trim());`);
-  const origin = await widgetBox('the widget');
-  // The widget's window is 240 wide; its drawn orb is centred in it.
-  const windowLeft = Math.round((origin.left + origin.right) / 2 - 120);
-  const windowTop = Math.round((origin.top + origin.bottom) / 2 - 150);
+  const { x: windowLeft, y: windowTop } = widgetPlace ?? widgetSlot('claude');
   const [x, y] = await centreOf(app.session, await app.session.findElement('.orb-glass'));
   await sway.pointer.click(windowLeft + x, windowTop + y, BUTTON_RIGHT);
   assert.deepEqual(await waitFor('the menu', async () => {

@@ -274,7 +274,7 @@ ShellWindow& GtkShell::open_window(const WindowSettings& s, const MainWindowConf
     if (monitor) gdk_monitor_get_geometry(monitor, &output);
     // Without a place: the output's top-right corner.
     w.layer = std::make_unique<LayerWidget>(w.window, view, monitor, s.x.value_or(output.x + output.width - s.width),
-                                            s.y.value_or(output.y), s.width);
+                                            s.y.value_or(output.y), s.width, s.height);
   }
   if (main_config && main_config->overlay_title_bar && s.decorations) {
     // An invisible title bar keeps the client-side frame; the buttons float over the page.

@@ -10,8 +10,10 @@ constexpr const char* kNamespace = "quenbry-widget";
 }  // namespace
 
 LayerWidget::LayerWidget(GtkWindow* window, GtkWidget* input, GdkMonitor* monitor, int x, int y,
-                         int width)
+                         int width, int height)
     : window_(window), input_(input), width_(width) {
+  // A layer surface takes the size its content asks for; a web view asks for none.
+  gtk_widget_set_size_request(GTK_WIDGET(window_), width, height);
   gtk_layer_init_for_window(window_);
   gtk_layer_set_namespace(window_, kNamespace);
   gtk_layer_set_layer(window_, GTK_LAYER_SHELL_LAYER_OVERLAY);
@@ -67,7 +69,13 @@ support::Result<void> LayerWidget::start_drag() {
   gdk_window_get_device_position(surface, pointer, &x, &y, &buttons);
   // The press that asked for the drag may be over already.
   if (!(buttons & GDK_BUTTON1_MASK)) return {};
-  drag_.emplace(origin(), SurfacePoint{x, y});
+  // The page asks a moment after the press, and the pointer may have moved since: the grab
+  // point is where the press was.
+  if (press_) {
+    drag_.emplace(press_->origin, press_->pointer);
+  } else {
+    drag_.emplace(origin(), SurfacePoint{x, y});
+  }
   return {};
 }
 
@@ -101,15 +109,19 @@ void LayerWidget::keyboard_off_soon() {
 
 // The page's menu opens on the secondary button and closes on any click, Escape or the loss
 // of the focus.
-gboolean LayerWidget::on_press(GtkWidget*, GdkEventButton* event, gpointer self) {
-  if (event->type == GDK_BUTTON_PRESS && event->button == GDK_BUTTON_SECONDARY)
-    static_cast<LayerWidget*>(self)->keyboard_for_menu();
+gboolean LayerWidget::on_press(GtkWidget*, GdkEventButton* event, gpointer data) {
+  auto* self = static_cast<LayerWidget*>(data);
+  if (event->type != GDK_BUTTON_PRESS) return FALSE;
+  if (event->button == GDK_BUTTON_SECONDARY) self->keyboard_for_menu();
+  if (event->button == GDK_BUTTON_PRIMARY)
+    self->press_ = Press{self->origin(), {static_cast<int>(event->x_root), static_cast<int>(event->y_root)}};
   return FALSE;
 }
 
 gboolean LayerWidget::on_release(GtkWidget*, GdkEventButton* event, gpointer data) {
   auto* self = static_cast<LayerWidget*>(data);
   if (event->button != GDK_BUTTON_PRIMARY) return FALSE;
+  self->press_.reset();
   if (self->drag_) {
     self->place(self->drag_->follow({static_cast<int>(event->x_root), static_cast<int>(event->y_root)}));
     self->drag_.reset();

@@ -15,7 +15,8 @@ class LayerWidget {
  public:
   // Before `window` is realised. `input` is the widget that receives the pointer (the page);
   // (x, y) are desktop coordinates of the window's top-left corner on `monitor`.
-  LayerWidget(GtkWindow* window, GtkWidget* input, GdkMonitor* monitor, int x, int y, int width);
+  LayerWidget(GtkWindow* window, GtkWidget* input, GdkMonitor* monitor, int x, int y, int width,
+              int height);
   ~LayerWidget();
   LayerWidget(const LayerWidget&) = delete;
   LayerWidget& operator=(const LayerWidget&) = delete;
@@ -44,6 +45,11 @@ class LayerWidget {
   GtkWidget* input_;
   GdkRectangle output_{};
   int width_;
+  struct Press {
+    SurfacePoint origin;
+    SurfacePoint pointer;
+  };
+  std::optional<Press> press_;  // while the primary button is held
   std::optional<DragTracker> drag_;
   guint keyboard_off_source_ = 0;
 };
