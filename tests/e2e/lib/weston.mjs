@@ -65,6 +65,7 @@ export async function startWeston(scope) {
     env: { WAYLAND_DISPLAY: join(dir, 'wayland-q'), DISPLAY: display },
     // The X clients under XWayland.
     x11: new X11(display),
+    host,
     // Pointer and keys, as weston's seat gets them.
     input: (...args) => hostX.xdotool(...args),
     async screenshot() {
