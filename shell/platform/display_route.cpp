@@ -21,11 +21,16 @@ DisplayRoute choose_display_route(const EnvironmentLookup& environment,
 
 std::string_view route_name(DisplayRoute route) {
   switch (route) {
-    case DisplayRoute::kX11: return "x11";
-    case DisplayRoute::kLayerShell: return "layer-shell";
-    case DisplayRoute::kXWayland: return "xwayland";
-    case DisplayRoute::kPlainWayland: return "wayland";
-    case DisplayRoute::kUserChoice: return "user's choice";
+    case DisplayRoute::kX11:
+      return "x11";
+    case DisplayRoute::kLayerShell:
+      return "layer-shell";
+    case DisplayRoute::kXWayland:
+      return "xwayland";
+    case DisplayRoute::kPlainWayland:
+      return "wayland";
+    case DisplayRoute::kUserChoice:
+      return "user's choice";
   }
   return "";
 }

@@ -33,7 +33,8 @@ SurfacePoint DragTracker::follow(SurfacePoint pointer) {
     const long moved = distance(asked_.back(), start_);
     const long drift = distance(pointer, grab_);
     // Not before the compositor has surely applied one of the places asked for.
-    if (asked_.size() == kUnconfirmedPlaces && moved >= kTellingMove && moved >= kTellingSteps * longest_step_) {
+    if (asked_.size() == kUnconfirmedPlaces && moved >= kTellingMove &&
+        moved >= kTellingSteps * longest_step_) {
       if (4 * drift > 3 * moved) reports_ = Reports::kAgainstThePress;
       if (4 * drift < moved) reports_ = Reports::kAgainstTheCurrentPlace;
     }

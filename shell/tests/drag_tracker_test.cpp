@@ -30,7 +30,8 @@ Simulation drag(Reports reports, int lag, const std::vector<SurfacePoint>& path)
   for (const SurfacePoint& on_output : path) {
     const SurfacePoint reported =
         reports == Reports::kAgainstThePress
-            ? SurfacePoint{press.x + on_output.x - pointer_at_press.x, press.y + on_output.y - pointer_at_press.y}
+            ? SurfacePoint{press.x + on_output.x - pointer_at_press.x,
+                           press.y + on_output.y - pointer_at_press.y}
             : SurfacePoint{on_output.x - applied.x, on_output.y - applied.y};
     const SurfacePoint next = tracker.follow(reported);
     result.largest_jump = std::max({result.largest_jump, std::abs(next.x - result.final_origin.x),
@@ -72,14 +73,47 @@ TEST(DragTracker, TheSurfaceFollowsThePointerWhateverTheCompositorReports) {
   const Case cases[] = {
       {"against the press (wlroots), left and down", Reports::kAgainstThePress, 0, {-7, 3}, 60},
       {"against the press, fast", Reports::kAgainstThePress, 0, {-40, 25}, 20},
-      {"against the current place, applied at once", Reports::kAgainstTheCurrentPlace, 0, {-7, 3}, 60},
-      {"against the current place, a report late", Reports::kAgainstTheCurrentPlace, 1, {-7, 3}, 60},
-      {"against the current place, two reports late", Reports::kAgainstTheCurrentPlace, 2, {5, -4}, 40},
-      {"against the current place, late and fast", Reports::kAgainstTheCurrentPlace, 2, {-40, 25}, 20},
+      {"against the current place, applied at once",
+       Reports::kAgainstTheCurrentPlace,
+       0,
+       {-7, 3},
+       60},
+      {"against the current place, a report late",
+       Reports::kAgainstTheCurrentPlace,
+       1,
+       {-7, 3},
+       60},
+      {"against the current place, two reports late",
+       Reports::kAgainstTheCurrentPlace,
+       2,
+       {5, -4},
+       40},
+      {"against the current place, late and fast",
+       Reports::kAgainstTheCurrentPlace,
+       2,
+       {-40, 25},
+       20},
       {"against the press, slowing to a stop", Reports::kAgainstThePress, 0, {-20, 12}, 30, true},
-      {"against the current place, late, slowing to a stop", Reports::kAgainstTheCurrentPlace, 1, {-20, 12}, 30, true},
-      {"against the press, asked for after 15 steps", Reports::kAgainstThePress, 0, {-10, 7}, 30, false, 15},
-      {"against the current place, asked for after 15 steps", Reports::kAgainstTheCurrentPlace, 1, {-10, 7}, 30, false, 15},
+      {"against the current place, late, slowing to a stop",
+       Reports::kAgainstTheCurrentPlace,
+       1,
+       {-20, 12},
+       30,
+       true},
+      {"against the press, asked for after 15 steps",
+       Reports::kAgainstThePress,
+       0,
+       {-10, 7},
+       30,
+       false,
+       15},
+      {"against the current place, asked for after 15 steps",
+       Reports::kAgainstTheCurrentPlace,
+       1,
+       {-10, 7},
+       30,
+       false,
+       15},
   };
   for (const Case& c : cases) {
     std::vector<SurfacePoint> path = straight(pointer_at_press, c.step, c.steps, c.slowing);

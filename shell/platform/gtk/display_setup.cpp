@@ -36,7 +36,8 @@ bool compositor_offers_layer_shell() {
 }
 
 DisplayRoute prepare_display_route() {
-  const DisplayRoute route = choose_display_route(process_environment, compositor_offers_layer_shell);
+  const DisplayRoute route =
+      choose_display_route(process_environment, compositor_offers_layer_shell);
   // Only this process: programs the shell launches choose their own backend.
   if (route == DisplayRoute::kXWayland) gdk_set_allowed_backends("x11");
   return route;

@@ -176,7 +176,8 @@ void GtkShell::request_exit() {
 
 void GtkShell::add_action(const std::string& name, std::function<void()> activate) {
   support::GObjectPtr<GSimpleAction> action(g_simple_action_new(name.c_str(), nullptr));
-  auto& callback = actions_.emplace_back(std::make_unique<std::function<void()>>(std::move(activate)));
+  auto& callback =
+      actions_.emplace_back(std::make_unique<std::function<void()>>(std::move(activate)));
   g_signal_connect(action.get(), "activate",
                    G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
                      (*static_cast<std::function<void()>*>(data))();
@@ -213,7 +214,8 @@ ShellWindow* GtkShell::find(const std::string& label) {
   return it == windows_.end() ? nullptr : it->second.get();
 }
 
-CommandReply GtkShell::handle_command(ShellWindow& sender, std::string command, nlohmann::json args) {
+CommandReply GtkShell::handle_command(ShellWindow& sender, std::string command,
+                                      nlohmann::json args) {
   const gchar* uri = webkit_web_view_get_uri(sender.view);
   CommandRequest request{sender.label, uri ? uri : "", std::move(command), std::move(args)};
   if (!hooks_.command) return CommandReply::fail("no command handler");
@@ -273,7 +275,8 @@ ShellWindow& GtkShell::open_window(const WindowSettings& s, const MainWindowConf
     GdkRectangle output{};
     if (monitor) gdk_monitor_get_geometry(monitor, &output);
     // Without a place: the output's top-right corner.
-    w.layer = std::make_unique<LayerWidget>(w.window, view, monitor, s.x.value_or(output.x + output.width - s.width),
+    w.layer = std::make_unique<LayerWidget>(w.window, view, monitor,
+                                            s.x.value_or(output.x + output.width - s.width),
                                             s.y.value_or(output.y), s.width, s.height);
   }
   if (main_config && main_config->overlay_title_bar && s.decorations) {
@@ -288,7 +291,8 @@ ShellWindow& GtkShell::open_window(const WindowSettings& s, const MainWindowConf
   } else {
     gtk_container_add(GTK_CONTAINER(widget), view);
   }
-  if (main_config) gtk_widget_set_size_request(view, main_config->min_width, main_config->min_height);
+  if (main_config)
+    gtk_widget_set_size_request(view, main_config->min_width, main_config->min_height);
 
   g_signal_connect(widget, "delete-event", G_CALLBACK(on_delete_event), &w);
   g_signal_connect(widget, "destroy", G_CALLBACK(on_destroy), &w);
@@ -306,7 +310,8 @@ GdkMonitor* GtkShell::widget_monitor() {
   GdkDisplay* display = gdk_display_get_default();
   ShellWindow* main = find(context_.main_window.window.label);
   GdkWindow* main_surface = main ? gtk_widget_get_window(GTK_WIDGET(main->window)) : nullptr;
-  if (GdkMonitor* monitor = main_surface ? gdk_display_get_monitor_at_window(display, main_surface) : nullptr)
+  if (GdkMonitor* monitor =
+          main_surface ? gdk_display_get_monitor_at_window(display, main_surface) : nullptr)
     return monitor;
   if (GdkMonitor* primary = gdk_display_get_primary_monitor(display)) return primary;
   return gdk_display_get_monitor(display, 0);

@@ -80,7 +80,8 @@ support::Result<void> LayerWidget::start_drag() {
 }
 
 void LayerWidget::set_above(bool above) {
-  gtk_layer_set_layer(window_, above ? GTK_LAYER_SHELL_LAYER_OVERLAY : GTK_LAYER_SHELL_LAYER_BOTTOM);
+  gtk_layer_set_layer(window_,
+                      above ? GTK_LAYER_SHELL_LAYER_OVERLAY : GTK_LAYER_SHELL_LAYER_BOTTOM);
 }
 
 void LayerWidget::keyboard_for_menu() {
@@ -114,7 +115,8 @@ gboolean LayerWidget::on_press(GtkWidget*, GdkEventButton* event, gpointer data)
   if (event->type != GDK_BUTTON_PRESS) return FALSE;
   if (event->button == GDK_BUTTON_SECONDARY) self->keyboard_for_menu();
   if (event->button == GDK_BUTTON_PRIMARY)
-    self->press_ = Press{self->origin(), {static_cast<int>(event->x_root), static_cast<int>(event->y_root)}};
+    self->press_ =
+        Press{self->origin(), {static_cast<int>(event->x_root), static_cast<int>(event->y_root)}};
   return FALSE;
 }
 
@@ -123,7 +125,8 @@ gboolean LayerWidget::on_release(GtkWidget*, GdkEventButton* event, gpointer dat
   if (event->button != GDK_BUTTON_PRIMARY) return FALSE;
   self->press_.reset();
   if (self->drag_) {
-    self->place(self->drag_->follow({static_cast<int>(event->x_root), static_cast<int>(event->y_root)}));
+    self->place(
+        self->drag_->follow({static_cast<int>(event->x_root), static_cast<int>(event->y_root)}));
     self->drag_.reset();
   }
   if (gtk_layer_get_keyboard_mode(self->window_) != GTK_LAYER_SHELL_KEYBOARD_MODE_NONE)
@@ -139,7 +142,8 @@ gboolean LayerWidget::on_motion(GtkWidget*, GdkEventMotion* event, gpointer data
       self->drag_.reset();
       return FALSE;
     }
-    self->place(self->drag_->follow({static_cast<int>(event->x_root), static_cast<int>(event->y_root)}));
+    self->place(
+        self->drag_->follow({static_cast<int>(event->x_root), static_cast<int>(event->y_root)}));
   }
   return FALSE;
 }
