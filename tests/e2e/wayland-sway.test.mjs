@@ -34,8 +34,11 @@ before(async () => {
 }, { timeout: 120_000 });
 after(() => app?.close(), { timeout: 60_000 });
 
+// Straight to the dashboard's page: looking through every page would wait on one that closes.
+let mainHandle = null;
 async function labels() {
-  await app.switchTo('main');
+  mainHandle ??= await app.switchTo('main');
+  await app.session.switchToWindow(mainHandle);
   return (await app.session.invoke('window:list')).value;
 }
 

@@ -7,6 +7,9 @@ import { after, before, test } from 'node:test';
 
 import { centreOf, widgetSlot, waitForStatus } from './lib/pages.mjs';
 import { missingPrograms, waitFor } from './lib/processes.mjs';
+import { binaries } from './lib/binaries.mjs';
+import { makeHome } from './lib/home.mjs';
+import { building } from './lib/scope.mjs';
 import { startWeston, xWindowsOf } from './lib/weston.mjs';
 import { openAppOnCompositor } from './lib/wayland-app.mjs';
 
@@ -27,8 +30,11 @@ after(() => app?.close(), { timeout: 60_000 });
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// Straight to the dashboard's page: looking through every page would wait on one that closes.
+let mainHandle = null;
 async function labels() {
-  await app.switchTo('main');
+  mainHandle ??= await app.switchTo('main');
+  await app.session.switchToWindow(mainHandle);
   return (await app.session.invoke('window:list')).value;
 }
 
@@ -40,9 +46,9 @@ async function widgetWindow() {
 }
 
 test('the dashboard runs through XWayland', { skip }, async () => {
-  const [main] = await waitFor('the dashboard as an X window', async () => {
+  const main = await waitFor('the dashboard as an X window', async () => {
     const windows = await xWindowsOf(weston.x11, app.pid);
-    return windows.some((window) => window.geometry.mapped) ? windows : null;
+    return windows.find((window) => window.geometry.mapped && window.geometry.width > 240);
   }, { timeoutMs: 15_000 });
   assert.ok(main.geometry.width >= 860 && main.geometry.height >= 470, JSON.stringify(main.geometry));
 });
@@ -86,11 +92,13 @@ let widgetPoint = null;
 
 test('a drag by the orb moves the widget', { skip }, async () => {
   const from = await pointOnWidget();
-  const to = { x: from.x + DRAG.x, y: from.y + DRAG.y };
+  // weston puts the widget anywhere: the drag goes towards the middle of the screen.
+  const drag = { x: from.x > 960 ? DRAG.x : -DRAG.x, y: from.y > 540 ? -DRAG.y : DRAG.y };
+  const to = { x: from.x + drag.x, y: from.y + drag.y };
   await weston.input('mousedown', '1');
   await sleep(300);
   for (let i = 1; i <= 20; i++) {
-    await weston.input('mousemove', String(Math.round(from.x + (DRAG.x * i) / 20)), String(Math.round(from.y + (DRAG.y * i) / 20)));
+    await weston.input('mousemove', String(Math.round(from.x + (drag.x * i) / 20)), String(Math.round(from.y + (drag.y * i) / 20)));
     await sleep(20);
   }
   await sleep(200);
@@ -114,15 +122,37 @@ test('the context menu opens, closes on Escape and closes the widget', { skip },
   await weston.input('key', 'Escape');
   await waitFor('Escape to close the menu', async () => (await menuItems()).length === 0);
 
+  // Where the pointer is within the page: the menu is kept inside the window, not always at it.
+  await app.session.execute(
+    "document.addEventListener('contextmenu', (e) => { window.__pressedAt = [e.clientX, e.clientY]; }, true);");
   await weston.input('click', '3');
   await waitFor('the menu again', async () => (await menuItems()).length > 0);
-  // The menu opens at the pointer: its item lies that far from it.
-  const [dx, dy] = await app.session.execute(
-    `const menu = document.querySelector('.widget-context-menu').getBoundingClientRect();
-     const b = [...document.querySelectorAll('.widget-context-menu button')].find((b) => b.textContent.includes('Close widget'));
+  const [ix, iy] = await app.session.execute(
+    `const b = [...document.querySelectorAll('.widget-context-menu button')].find((b) => b.textContent.includes('Close widget'));
      const box = b.getBoundingClientRect();
-     return [Math.round(box.left + box.width / 2 - menu.left), Math.round(box.top + box.height / 2 - menu.top)];`);
-  await weston.input('mousemove', String(point.x + dx), String(point.y + dy), 'click', '1');
+     return [Math.round(box.left + box.width / 2 - window.__pressedAt[0]), Math.round(box.top + box.height / 2 - window.__pressedAt[1])];`);
+  await weston.input('mousemove', String(point.x + ix), String(point.y + iy), 'click', '1');
   await waitFor('the widget to close', async () => !(await labels()).includes('widget-claude'));
   assert.deepEqual(await labels(), ['main']);
+});
+
+test('without X11 compatibility the shell runs on Wayland and says once why widgets cannot stay on top', { skip }, async () => {
+  const run = await building(async (scope) => {
+    const home = await makeHome(scope);
+    const env = { PATH: process.env.PATH, ...home.env, WAYLAND_DISPLAY: weston.env.WAYLAND_DISPLAY, NO_AT_BRIDGE: '1',
+      DBUS_SESSION_BUS_ADDRESS: `unix:path=${home.dir}/no-bus`,
+      SORVANE_PYTHON: `${home.dir}/no-backend`, SORVANE_SERVER: `${home.dir}/no-backend` };
+    const shell = await scope.spawn('quenbry (Wayland only)', binaries.quenbry, [], { env });
+    return { shell, close: () => scope.close() };
+  });
+  try {
+    const notice = /widgets open as ordinary windows: this Wayland compositor offers no layer-shell/;
+    await waitFor('the notice', () => notice.test(run.shell.output()), { timeoutMs: 15_000 });
+    // Still running: the dashboard is an ordinary Wayland window.
+    await sleep(1_000);
+    assert.equal(run.shell.child.exitCode, null, run.shell.output());
+    assert.equal(run.shell.output().split('\n').filter((line) => notice.test(line)).length, 1);
+  } finally {
+    await run.close();
+  }
 });

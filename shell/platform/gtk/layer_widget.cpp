@@ -6,6 +6,7 @@ namespace quenbry::gtk {
 namespace {
 
 constexpr const char* kNamespace = "quenbry-widget";
+constexpr guint kAfterAClickMs = 400;
 
 }  // namespace
 
@@ -96,9 +97,10 @@ void LayerWidget::keyboard_for_menu() {
 }
 
 // After the page has had the event that closes its menu.
-void LayerWidget::keyboard_off_soon() {
+void LayerWidget::keyboard_off_soon(guint delay_ms) {
   if (keyboard_off_source_) return;
-  keyboard_off_source_ = g_idle_add(
+  keyboard_off_source_ = g_timeout_add(
+      delay_ms,
       [](gpointer data) -> gboolean {
         auto* self = static_cast<LayerWidget*>(data);
         self->keyboard_off_source_ = 0;
@@ -129,8 +131,11 @@ gboolean LayerWidget::on_release(GtkWidget*, GdkEventButton* event, gpointer dat
         self->drag_->follow({static_cast<int>(event->x_root), static_cast<int>(event->y_root)}));
     self->drag_.reset();
   }
+  // A click closes the menu, but the page may get it only after the focus has gone (the engine
+  // holds pointer events back while the page is busy; the focus change overtakes them): the
+  // keyboard goes a moment later.
   if (gtk_layer_get_keyboard_mode(self->window_) != GTK_LAYER_SHELL_KEYBOARD_MODE_NONE)
-    self->keyboard_off_soon();
+    self->keyboard_off_soon(kAfterAClickMs);
   return FALSE;
 }
 

@@ -39,7 +39,7 @@ class LayerWidget {
   void place(SurfacePoint origin);
   // The keyboard reaches the widget only while its page's menu is open.
   void keyboard_for_menu();
-  void keyboard_off_soon();
+  void keyboard_off_soon(guint delay_ms = 0);
 
   GtkWindow* window_;
   GtkWidget* input_;
