@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "assets/serve.h"
+#include "platform/gtk/display_setup.h"
 #include "platform/gtk/web_context.h"
 
 namespace quenbry::gtk {
@@ -83,7 +84,9 @@ GtkShell::GtkShell(AppContext context, AppHooks hooks)
     : context_(std::move(context)), hooks_(std::move(hooks)) {
   g_set_prgname("quenbry");
   g_set_application_name(std::string(context_.identity.product_name).c_str());
+  prepare_display_route();
   if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the display");
+  layer_widgets_ = widgets_as_layer_surfaces(gdk_display_get_default());
   const std::string id(context_.identity.identifier);
   app_.reset(gtk_application_new(id.c_str(), G_APPLICATION_DEFAULT_FLAGS));
   g_signal_connect(app_.get(), "startup", G_CALLBACK(on_startup), this);
@@ -94,6 +97,7 @@ GtkShell::~GtkShell() {
   for (auto& [label, window] : windows_) {
     g_signal_handlers_disconnect_by_data(window->window, window.get());
     if (window->content) g_signal_handlers_disconnect_by_data(window->content, window.get());
+    window->layer.reset();
     gtk_widget_destroy(GTK_WIDGET(window->window));
   }
   if (app_) g_signal_handlers_disconnect_by_data(app_.get(), this);
@@ -172,7 +176,8 @@ void GtkShell::request_exit() {
 
 void GtkShell::add_action(const std::string& name, std::function<void()> activate) {
   support::GObjectPtr<GSimpleAction> action(g_simple_action_new(name.c_str(), nullptr));
-  auto& callback = actions_.emplace_back(std::make_unique<std::function<void()>>(std::move(activate)));
+  auto& callback =
+      actions_.emplace_back(std::make_unique<std::function<void()>>(std::move(activate)));
   g_signal_connect(action.get(), "activate",
                    G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
                      (*static_cast<std::function<void()>*>(data))();
@@ -209,7 +214,8 @@ ShellWindow* GtkShell::find(const std::string& label) {
   return it == windows_.end() ? nullptr : it->second.get();
 }
 
-CommandReply GtkShell::handle_command(ShellWindow& sender, std::string command, nlohmann::json args) {
+CommandReply GtkShell::handle_command(ShellWindow& sender, std::string command,
+                                      nlohmann::json args) {
   const gchar* uri = webkit_web_view_get_uri(sender.view);
   CommandRequest request{sender.label, uri ? uri : "", std::move(command), std::move(args)};
   if (!hooks_.command) return CommandReply::fail("no command handler");
@@ -255,14 +261,24 @@ ShellWindow& GtkShell::open_window(const WindowSettings& s, const MainWindowConf
     gtk_widget_set_app_paintable(widget, TRUE);
     gtk_style_context_add_class(gtk_widget_get_style_context(widget), "quenbry-transparent");
   }
-  if (s.center) {
+  const bool layer = layer_widgets_ && s.always_on_top && !main_config;
+  if (s.center && !layer) {
     gtk_window_set_position(w.window, GTK_WIN_POS_CENTER);
-  } else if (s.x && s.y) {
+  } else if (s.x && s.y && !layer) {
     gtk_window_move(w.window, *s.x, *s.y);
   }
 
   w.view = create_web_view(w, s.transparent);
   GtkWidget* view = GTK_WIDGET(w.view);
+  if (layer) {
+    GdkMonitor* monitor = widget_monitor();
+    GdkRectangle output{};
+    if (monitor) gdk_monitor_get_geometry(monitor, &output);
+    // Without a place: the output's top-right corner.
+    w.layer = std::make_unique<LayerWidget>(w.window, view, monitor,
+                                            s.x.value_or(output.x + output.width - s.width),
+                                            s.y.value_or(output.y), s.width, s.height);
+  }
   if (main_config && main_config->overlay_title_bar && s.decorations) {
     // An invisible title bar keeps the client-side frame; the buttons float over the page.
     GtkWidget* no_title = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
@@ -275,7 +291,8 @@ ShellWindow& GtkShell::open_window(const WindowSettings& s, const MainWindowConf
   } else {
     gtk_container_add(GTK_CONTAINER(widget), view);
   }
-  if (main_config) gtk_widget_set_size_request(view, main_config->min_width, main_config->min_height);
+  if (main_config)
+    gtk_widget_set_size_request(view, main_config->min_width, main_config->min_height);
 
   g_signal_connect(widget, "delete-event", G_CALLBACK(on_delete_event), &w);
   g_signal_connect(widget, "destroy", G_CALLBACK(on_destroy), &w);
@@ -287,6 +304,17 @@ ShellWindow& GtkShell::open_window(const WindowSettings& s, const MainWindowConf
   windows_[w.label] = std::move(record);
   gtk_widget_show_all(widget);
   return w;
+}
+
+GdkMonitor* GtkShell::widget_monitor() {
+  GdkDisplay* display = gdk_display_get_default();
+  ShellWindow* main = find(context_.main_window.window.label);
+  GdkWindow* main_surface = main ? gtk_widget_get_window(GTK_WIDGET(main->window)) : nullptr;
+  if (GdkMonitor* monitor =
+          main_surface ? gdk_display_get_monitor_at_window(display, main_surface) : nullptr)
+    return monitor;
+  if (GdkMonitor* primary = gdk_display_get_primary_monitor(display)) return primary;
+  return gdk_display_get_monitor(display, 0);
 }
 
 Result<void> GtkShell::create(const WindowSettings& settings) {
@@ -351,6 +379,8 @@ Result<void> GtkShell::close(const std::string& label) {
 Result<void> GtkShell::start_dragging(const std::string& label) {
   ShellWindow* w = find(label);
   if (!w) return fail(no_window(label));
+  // The compositor moves no layer surface: the widget follows the pointer itself.
+  if (w->layer) return w->layer->start_drag();
   GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(w->window)));
   GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
   if (!pointer) return fail(std::string("no pointer device"));
@@ -374,6 +404,10 @@ Result<void> GtkShell::toggle_maximize(const std::string& label) {
 Result<void> GtkShell::set_always_on_top(const std::string& label, bool value) {
   ShellWindow* w = find(label);
   if (!w) return fail(no_window(label));
+  if (w->layer) {
+    w->layer->set_above(value);
+    return {};
+  }
   gtk_window_set_keep_above(w->window, value);
   return {};
 }
@@ -381,6 +415,10 @@ Result<void> GtkShell::set_always_on_top(const std::string& label, bool value) {
 Result<void> GtkShell::set_position(const std::string& label, int x, int y) {
   ShellWindow* w = find(label);
   if (!w) return fail(no_window(label));
+  if (w->layer) {
+    w->layer->move_to(x, y);
+    return {};
+  }
   gtk_window_move(w->window, x, y);
   return {};
 }

@@ -12,6 +12,7 @@
 
 #include "native/gobject_ptr.h"
 #include "platform/application.h"
+#include "platform/gtk/layer_widget.h"
 #include "platform/gtk/single_instance.h"
 
 namespace quenbry::gtk {
@@ -24,6 +25,8 @@ struct ShellWindow {
   WebKitWebView* view = nullptr;
   WebKitUserContentManager* content = nullptr;
   GtkShell* shell = nullptr;
+  // Set for a widget that is a layer surface (Wayland with layer-shell).
+  std::unique_ptr<LayerWidget> layer;
 };
 
 class GtkUrlOpener final : public UrlOpener {
@@ -80,6 +83,8 @@ class GtkShell final : public Application, public WindowService {
   static void on_startup(GApplication* app, gpointer data);
   static void on_activate(GApplication* app, gpointer data);
   ShellWindow& open_window(const WindowSettings& settings, const MainWindowConfig* main_config);
+  // The output a new layer surface goes on: the dashboard's, else the first.
+  GdkMonitor* widget_monitor();
   void on_ready();
   // Without a session bus, GApplication cannot tell instances apart: a lock file can.
   // false: another instance runs and was asked to show itself.
@@ -93,6 +98,8 @@ class GtkShell final : public Application, public WindowService {
   support::GObjectPtr<WebKitWebContext> web_context_;
   std::unique_ptr<InstanceLock> instance_lock_;
   std::vector<std::unique_ptr<std::function<void()>>> actions_;
+  // Windows kept above others become layer surfaces (decided once GTK is open).
+  bool layer_widgets_ = false;
   bool ready_ = false;
   bool exit_requested_ = false;
   std::optional<std::string> setup_error_;

@@ -39,7 +39,7 @@ function appEnvironment(display, home, backendEnv, extra) {
   return { ...desktopEnvironment(display, home), ...backendEnv, GDK_BACKEND: 'x11', NO_AT_BRIDGE: '1', ...extra };
 }
 
-async function startDriver(scope, env) {
+export async function startDriver(scope, env) {
   const port = await freePort();
   const driver = await scope.spawn('WebKitWebDriver', 'WebKitWebDriver', [`--port=${port}`], { env });
   const baseUrl = `http://127.0.0.1:${port}`;

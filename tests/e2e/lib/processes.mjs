@@ -1,6 +1,7 @@
 // Processes the tests start, found and stopped by pid; waits that always end.
 import { spawn } from 'node:child_process';
-import { readFileSync, readdirSync } from 'node:fs';
+import { readFileSync, readdirSync, statSync } from 'node:fs';
+import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -182,4 +183,18 @@ export function startProcess(name, command, args, { env, extraStdio = [] } = {})
     get pid() { return child.pid; },
     output: () => output.join(''),
   };
+}
+
+// Why a test cannot run here: the programs of `names` that are not installed (scripts/bootstrap
+// installs them), or false when all are.
+export function missingPrograms(names) {
+  const path = (process.env.PATH ?? '').split(':').filter(Boolean);
+  const missing = names.filter((name) => !path.some((dir) => {
+    try {
+      return statSync(join(dir, name)).isFile();
+    } catch {
+      return false;
+    }
+  }));
+  return missing.length ? `not installed (scripts/bootstrap installs them): ${missing.join(', ')}` : false;
 }
