@@ -1,0 +1,418 @@
+#include "history/history_database.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "history/change_rule.h"
+#include "history/history_file.h"
+#include "history/window_tally.h"
+
+namespace sorvane::history {
+namespace {
+
+constexpr int kBusyTimeoutMs = 2000;
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE quotas (
+  key INTEGER PRIMARY KEY,
+  provider TEXT NOT NULL,
+  quota_id TEXT NOT NULL,
+  UNIQUE (provider, quota_id));
+CREATE TABLE changes (
+  quota INTEGER NOT NULL REFERENCES quotas (key),
+  at INTEGER NOT NULL,
+  used_pct REAL NOT NULL,
+  resets_at INTEGER,
+  label TEXT NOT NULL,
+  window_minutes INTEGER,
+  PRIMARY KEY (quota, at)) WITHOUT ROWID;
+CREATE TABLE windows (
+  quota INTEGER NOT NULL REFERENCES quotas (key),
+  resets_at INTEGER NOT NULL,
+  peak_used_pct REAL NOT NULL,
+  reached_at INTEGER,
+  first_at INTEGER NOT NULL,
+  last_at INTEGER NOT NULL,
+  label TEXT NOT NULL,
+  window_minutes INTEGER,
+  PRIMARY KEY (quota, resets_at)) WITHOUT ROWID;
+)sql";
+
+constexpr const char* kRowColumns = "at, used_pct, resets_at, label, window_minutes";
+
+std::int64_t seconds(Instant at) { return at.time_since_epoch().count(); }
+Instant instant(std::int64_t seconds) { return Instant(std::chrono::seconds(seconds)); }
+
+std::optional<std::int64_t> seconds(const std::optional<Instant>& at) {
+  return at ? std::optional(seconds(*at)) : std::nullopt;
+}
+std::optional<Instant> instant(const std::optional<std::int64_t>& seconds) {
+  return seconds ? std::optional(instant(*seconds)) : std::nullopt;
+}
+std::optional<int> minutes(const std::optional<std::int64_t>& value) {
+  return value ? std::optional(static_cast<int>(*value)) : std::nullopt;
+}
+
+// Columns in kRowColumns order.
+StoredChange row_of(const Statement& row) {
+  return StoredChange{instant(row.integer(0)),
+                      Figure{row.real(1), instant(row.optional_integer(2)), row.text(3),
+                             minutes(row.optional_integer(4))}};
+}
+
+// Columns: resets_at, peak_used_pct, reached_at, first_at, last_at, label, window_minutes.
+WindowSummary window_of(const Statement& row) {
+  return WindowSummary{instant(row.integer(0)), row.real(1), instant(row.optional_integer(2)),
+                       instant(row.integer(3)),  instant(row.integer(4)), row.text(5),
+                       minutes(row.optional_integer(6))};
+}
+
+bool is_damage(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// The one text a single-row PRAGMA answers.
+Result<std::string> pragma_text(sqlite3* db, const char* sql) {
+  auto statement = Statement::prepare(db, sql);
+  if (!statement) return fail(statement.error());
+  if (statement.value().step() != SQLITE_ROW) return fail(sqlite_error(db));
+  return statement.value().text(0);
+}
+
+}  // namespace
+
+HistoryDatabase::HistoryDatabase(std::filesystem::path file, Connection db)
+    : file_(std::move(file)), db_(std::move(db)) {}
+
+HistoryDatabase::~HistoryDatabase() = default;
+
+Result<HistoryDatabase::Opened> HistoryDatabase::open(const std::filesystem::path& file, Instant now) {
+  std::error_code error;
+  std::filesystem::create_directories(file.parent_path(), error);
+  if (error) return fail("cannot create " + file.parent_path().string() + ": " + error.message());
+  bool damaged = false;
+  auto first = connect(file, damaged);
+  if (first) return Opened{std::move(first.value()), std::nullopt};
+  if (!damaged) return fail(first.error());
+  auto aside = set_aside(file, now);
+  if (!aside) return fail(first.error() + "; " + aside.error());
+  auto fresh = connect(file, damaged);
+  if (!fresh) return fail(fresh.error());
+  return Opened{std::move(fresh.value()), aside.value()};
+}
+
+Result<std::unique_ptr<HistoryDatabase>> HistoryDatabase::connect(const std::filesystem::path& file,
+                                                                  bool& damaged) {
+  sqlite3* raw = nullptr;
+  const int opened = sqlite3_open_v2(file.c_str(), &raw,
+                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                     nullptr);
+  Connection db(raw);
+  if (opened != SQLITE_OK) return fail(file.string() + ": " + sqlite_error(db.get()));
+  sqlite3_extended_result_codes(db.get(), 1);
+  sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+  auto why = [&](const std::string& text) {
+    damaged = is_damage(sqlite3_extended_errcode(db.get()));
+    return fail(file.string() + ": " + text);
+  };
+
+  // Cheap next to integrity_check: it skips the indexes' agreement with their tables.
+  auto check = pragma_text(db.get(), "PRAGMA quick_check(1)");
+  if (!check) return why(check.error());
+  if (check.value() != "ok") {
+    damaged = true;
+    return fail(file.string() + ": damaged (" + check.value() + ")");
+  }
+  auto journal = pragma_text(db.get(), "PRAGMA journal_mode=WAL");
+  if (!journal) return why(journal.error());
+  if (journal.value() != "wal") return why("cannot use a write-ahead log");
+  // In WAL mode a crash may lose the last commits but never damages the file.
+  if (auto done = execute(db.get(), "PRAGMA synchronous=NORMAL"); !done) return why(done.error());
+
+  auto version = pragma_text(db.get(), "PRAGMA user_version");
+  if (!version) return why(version.error());
+  const int found = std::atoi(version.value().c_str());
+  if (found > kSchemaVersion)
+    return fail(file.string() + ": written by a newer version (schema " + version.value() + ")");
+  if (found == 0) {
+    if (auto begun = execute(db.get(), "BEGIN IMMEDIATE"); !begun) return why(begun.error());
+    auto created = execute(db.get(), kSchema);
+    if (created)
+      created = execute(db.get(), ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
+    if (created) created = execute(db.get(), "COMMIT");
+    if (!created) {
+      const std::string text = created.error();
+      sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+      return why(text);
+    }
+  }
+
+  std::unique_ptr<HistoryDatabase> database(new HistoryDatabase(file, std::move(db)));
+  if (auto ready = database->prepare_statements(); !ready) return why(ready.error());
+  if (auto loaded = database->load_quotas(); !loaded) return why(loaded.error());
+  return database;
+}
+
+Result<void> HistoryDatabase::prepare_statements() {
+  const std::string row_columns = kRowColumns;
+  const std::string window_columns =
+      "resets_at, peak_used_pct, reached_at, first_at, last_at, label, window_minutes";
+  struct Sql {
+    Statement* statement;
+    std::string text;
+  };
+  const Sql statements[] = {
+      {&find_quota_, "SELECT key FROM quotas WHERE provider = ?1 AND quota_id = ?2"},
+      {&add_quota_, "INSERT INTO quotas (provider, quota_id) VALUES (?1, ?2)"},
+      // Two changes within one second: the later one is the figure of that second.
+      {&add_change_,
+       "INSERT INTO changes (quota, " + row_columns +
+           ") VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (quota, at) DO UPDATE SET "
+           "used_pct = excluded.used_pct, resets_at = excluded.resets_at, "
+           "label = excluded.label, window_minutes = excluded.window_minutes"},
+      {&last_before_, "SELECT " + row_columns +
+                          " FROM changes WHERE quota = ?1 AND at < ?2 ORDER BY at DESC LIMIT 1"},
+      {&rows_between_, "SELECT " + row_columns +
+                           " FROM changes WHERE quota = ?1 AND at >= ?2 AND at <= ?3 ORDER BY at"},
+      {&delete_before_, "DELETE FROM changes WHERE quota = ?1 AND at < ?2"},
+      {&find_window_,
+       "SELECT " + window_columns + " FROM windows WHERE quota = ?1 AND resets_at = ?2"},
+      {&put_window_, "INSERT OR REPLACE INTO windows (quota, " + window_columns +
+                         ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"},
+      {&windows_between_, "SELECT " + window_columns +
+                              " FROM windows WHERE quota = ?1 AND last_at >= ?2 AND first_at <= ?3"
+                              " ORDER BY resets_at"},
+  };
+  for (const Sql& sql : statements) {
+    auto prepared = Statement::prepare(db_.get(), sql.text);
+    if (!prepared) return fail(prepared.error());
+    *sql.statement = std::move(prepared.value());
+  }
+  return {};
+}
+
+Result<void> HistoryDatabase::load_quotas() {
+  auto all = Statement::prepare(db_.get(), "SELECT key, provider, quota_id FROM quotas");
+  if (!all) return fail(all.error());
+  int status;
+  while ((status = all.value().step()) == SQLITE_ROW) {
+    const auto provider = provider_from_name(all.value().text(1));
+    if (!provider) continue;
+    Quota quota{all.value().integer(0), std::nullopt};
+    last_before_.reset();
+    last_before_.bind(1, quota.key).bind(2, std::numeric_limits<std::int64_t>::max());
+    const int found = last_before_.step();
+    if (found == SQLITE_ROW) quota.last = row_of(last_before_);
+    last_before_.reset();
+    if (found != SQLITE_ROW && found != SQLITE_DONE) return fail(sqlite_error(db_.get()));
+    quotas_[QuotaKey{*provider, all.value().text(2)}] = std::move(quota);
+  }
+  if (status != SQLITE_DONE) return fail(sqlite_error(db_.get()));
+  return {};
+}
+
+bool HistoryDatabase::damaged() const { return is_damage(last_error_); }
+
+Result<void> HistoryDatabase::failure(const std::string& what) {
+  last_error_ = sqlite3_extended_errcode(db_.get());
+  return fail(file_.string() + ": " + what + ": " + sqlite_error(db_.get()));
+}
+
+void HistoryDatabase::rollback() {
+  if (!sqlite3_get_autocommit(db_.get())) sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+Result<void> HistoryDatabase::done(Statement& statement) {
+  const int status = statement.step();
+  statement.reset();
+  if (status != SQLITE_DONE && status != SQLITE_ROW) return failure("cannot write");
+  return {};
+}
+
+Result<std::int64_t> HistoryDatabase::quota_key(const QuotaKey& key) {
+  if (const auto found = quotas_.find(key); found != quotas_.end()) return found->second.key;
+  const std::string provider(info(key.provider).key);
+  add_quota_.bind(1, provider).bind(2, key.id);
+  if (auto added = done(add_quota_); !added) return fail(added.error());
+  return sqlite3_last_insert_rowid(db_.get());
+}
+
+Result<void> HistoryDatabase::put_change(std::int64_t quota, const StoredChange& change) {
+  add_change_.bind(1, quota)
+      .bind(2, seconds(change.at))
+      .bind(3, change.figure.used_pct)
+      .bind(4, seconds(change.figure.resets_at))
+      .bind(5, change.figure.label)
+      .bind(6, change.figure.window_minutes ? std::optional<std::int64_t>(*change.figure.window_minutes)
+                                            : std::nullopt);
+  return done(add_change_);
+}
+
+Result<std::size_t> HistoryDatabase::record(const std::vector<QuotaSample>& readings) {
+  struct Pending {
+    const QuotaKey* key;
+    StoredChange change;
+    std::int64_t quota = 0;
+  };
+  std::vector<Pending> pending;
+  for (const QuotaSample& reading : readings) {
+    const auto found = quotas_.find(reading.key);
+    const std::optional<StoredChange> last =
+        found == quotas_.end() ? std::nullopt : found->second.last;
+    if (auto change = change_from(last, reading)) pending.push_back({&reading.key, std::move(*change)});
+  }
+  if (pending.empty()) return std::size_t{0};
+
+  if (execute(db_.get(), "BEGIN IMMEDIATE").ok()) {
+    bool written = true;
+    for (Pending& row : pending) {
+      auto quota = quota_key(*row.key);
+      written = quota.ok() && put_change(row.quota = quota.value(), row.change).ok();
+      if (!written) break;
+    }
+    if (written && execute(db_.get(), "COMMIT").ok()) {
+      // Only what reached the file counts as stored: anything else is tried again
+      // with the next reading.
+      for (Pending& row : pending) quotas_[*row.key] = Quota{row.quota, row.change};
+      return pending.size();
+    }
+  }
+  auto failed = failure("cannot store a change");
+  rollback();
+  return fail(failed.error());
+}
+
+Result<void> HistoryDatabase::fold_quota(std::int64_t quota, Instant cutoff, std::size_t& folded) {
+  WindowTally tally;
+  std::size_t rows = 0;
+  rows_between_.bind(1, quota)
+      .bind(2, std::numeric_limits<std::int64_t>::min())
+      .bind(3, seconds(cutoff) - 1);
+  int status;
+  while ((status = rows_between_.step()) == SQLITE_ROW) {
+    tally.add(row_of(rows_between_));
+    ++rows;
+  }
+  rows_between_.reset();
+  if (status != SQLITE_DONE) return failure("cannot read");
+  if (rows == 0) return {};
+
+  for (const WindowSummary& window : tally.windows()) {
+    WindowTally merged;
+    merged.merge(window);
+    find_window_.bind(1, quota).bind(2, seconds(window.resets_at));
+    const int found = find_window_.step();
+    if (found == SQLITE_ROW) merged.merge(window_of(find_window_));
+    find_window_.reset();
+    if (found != SQLITE_ROW && found != SQLITE_DONE) return failure("cannot read");
+    const WindowSummary kept = merged.windows().front();
+    put_window_.bind(1, quota)
+        .bind(2, seconds(kept.resets_at))
+        .bind(3, kept.peak_used_pct)
+        .bind(4, seconds(kept.reached_at))
+        .bind(5, seconds(kept.first_at))
+        .bind(6, seconds(kept.last_at))
+        .bind(7, kept.label)
+        .bind(8, kept.window_minutes ? std::optional<std::int64_t>(*kept.window_minutes) : std::nullopt);
+    if (auto put = done(put_window_); !put) return put;
+  }
+  delete_before_.bind(1, quota).bind(2, seconds(cutoff));
+  if (auto deleted = done(delete_before_); !deleted) return deleted;
+  folded += rows;
+  return {};
+}
+
+Result<std::size_t> HistoryDatabase::fold(Instant cutoff) {
+  std::size_t folded = 0;
+  if (auto begun = execute(db_.get(), "BEGIN IMMEDIATE"); !begun)
+    return fail(failure("cannot fold").error());
+  for (const auto& [key, quota] : quotas_) {
+    if (auto done = fold_quota(quota.key, cutoff, folded); !done) {
+      rollback();
+      return fail(done.error());
+    }
+  }
+  if (auto committed = execute(db_.get(), "COMMIT"); !committed) {
+    auto failed = failure("cannot fold");
+    rollback();
+    return fail(failed.error());
+  }
+  return folded;
+}
+
+Result<QuotaSeries> HistoryDatabase::series(const QuotaKey& key, std::int64_t quota, Instant from,
+                                            Instant to) {
+  QuotaSeries out{key, key.id, std::nullopt, {}, {}};
+  PointThinner points(from, to, kMaxPointsPerQuota);
+  WindowTally windows;
+  std::optional<Instant> named_at;  // when the label in `out` was last true
+  auto name_from = [&](Instant at, const std::string& label, std::optional<int> minutes) {
+    if (named_at && *named_at > at) return;
+    named_at = at;
+    out.label = label;
+    out.window_minutes = minutes;
+  };
+
+  last_before_.bind(1, quota).bind(2, seconds(from));
+  int status = last_before_.step();
+  if (status == SQLITE_ROW) {
+    const StoredChange in_force = row_of(last_before_);
+    // A window that ended before the range says nothing about it.
+    if (!in_force.figure.resets_at || *in_force.figure.resets_at > from) {
+      points.add({from, in_force.figure.used_pct});
+      windows.add(in_force);
+      name_from(in_force.at, in_force.figure.label, in_force.figure.window_minutes);
+    }
+  }
+  last_before_.reset();
+  if (status != SQLITE_ROW && status != SQLITE_DONE) return fail(failure("cannot read").error());
+
+  rows_between_.bind(1, quota).bind(2, seconds(from)).bind(3, seconds(to));
+  while ((status = rows_between_.step()) == SQLITE_ROW) {
+    const StoredChange row = row_of(rows_between_);
+    points.add({row.at, row.figure.used_pct});
+    windows.add(row);
+    name_from(row.at, row.figure.label, row.figure.window_minutes);
+  }
+  rows_between_.reset();
+  if (status != SQLITE_DONE) return fail(failure("cannot read").error());
+
+  windows_between_.bind(1, quota).bind(2, seconds(from)).bind(3, seconds(to));
+  while ((status = windows_between_.step()) == SQLITE_ROW) {
+    const WindowSummary kept = window_of(windows_between_);
+    windows.merge(kept);
+    name_from(kept.last_at, kept.label, kept.window_minutes);
+  }
+  windows_between_.reset();
+  if (status != SQLITE_DONE) return fail(failure("cannot read").error());
+
+  out.points = points.points();
+  out.windows = windows.windows();
+  return out;
+}
+
+Result<std::vector<QuotaSeries>> HistoryDatabase::query(Instant from, Instant to) {
+  std::vector<std::pair<QuotaKey, std::int64_t>> order;
+  for (const auto& [key, quota] : quotas_) order.emplace_back(key, quota.key);
+  // Providers in the pages' order; a provider's quotas as they were first seen.
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    return std::pair(a.first.provider, a.second) < std::pair(b.first.provider, b.second);
+  });
+  // One read transaction: the quotas agree with each other.
+  if (auto begun = execute(db_.get(), "BEGIN"); !begun) return fail(failure("cannot read").error());
+  std::vector<QuotaSeries> out;
+  for (const auto& [key, quota] : order) {
+    auto one = series(key, quota, from, to);
+    if (!one) {
+      rollback();
+      return fail(one.error());
+    }
+    if (!one.value().points.empty() || !one.value().windows.empty())
+      out.push_back(std::move(one.value()));
+  }
+  rollback();
+  return out;
+}
+
+}  // namespace sorvane::history
