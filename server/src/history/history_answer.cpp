@@ -25,14 +25,16 @@ std::string answer_json(Instant from, Instant to, const std::vector<QuotaSeries>
       windows.push_back({{"resets_at", format_instant(window.resets_at)},
                          {"peak_used_pct", window.peak_used_pct},
                          {"reached_at", instant_or_null(window.reached_at)}});
-    list.push_back({{"provider", std::string(info(quota.key.provider).key)},
-                    {"id", quota.key.id},
-                    {"label", quota.label},
-                    {"window_minutes", quota.window_minutes ? json(*quota.window_minutes) : json(nullptr)},
-                    {"points", std::move(points)},
-                    {"windows", std::move(windows)}});
+    list.push_back(
+        {{"provider", std::string(info(quota.key.provider).key)},
+         {"id", quota.key.id},
+         {"label", quota.label},
+         {"window_minutes", quota.window_minutes ? json(*quota.window_minutes) : json(nullptr)},
+         {"points", std::move(points)},
+         {"windows", std::move(windows)}});
   }
-  return json{{"from", format_instant(from)}, {"to", format_instant(to)}, {"quotas", std::move(list)}}
+  return json{
+      {"from", format_instant(from)}, {"to", format_instant(to)}, {"quotas", std::move(list)}}
       .dump();
 }
 

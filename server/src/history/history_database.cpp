@@ -62,8 +62,9 @@ StoredChange row_of(const Statement& row) {
 
 // Columns: resets_at, peak_used_pct, reached_at, first_at, last_at, label, window_minutes.
 WindowSummary window_of(const Statement& row) {
-  return WindowSummary{instant(row.integer(0)), row.real(1), instant(row.optional_integer(2)),
-                       instant(row.integer(3)),  instant(row.integer(4)), row.text(5),
+  return WindowSummary{instant(row.integer(0)),          row.real(1),
+                       instant(row.optional_integer(2)), instant(row.integer(3)),
+                       instant(row.integer(4)),          row.text(5),
                        minutes(row.optional_integer(6))};
 }
 
@@ -87,7 +88,8 @@ HistoryDatabase::HistoryDatabase(std::filesystem::path file, Connection db)
 
 HistoryDatabase::~HistoryDatabase() = default;
 
-Result<HistoryDatabase::Opened> HistoryDatabase::open(const std::filesystem::path& file, Instant now) {
+Result<HistoryDatabase::Opened> HistoryDatabase::open(const std::filesystem::path& file,
+                                                      Instant now) {
   std::error_code error;
   std::filesystem::create_directories(file.parent_path(), error);
   if (error) return fail("cannot create " + file.parent_path().string() + ": " + error.message());
@@ -105,9 +107,9 @@ Result<HistoryDatabase::Opened> HistoryDatabase::open(const std::filesystem::pat
 Result<std::unique_ptr<HistoryDatabase>> HistoryDatabase::connect(const std::filesystem::path& file,
                                                                   bool& damaged) {
   sqlite3* raw = nullptr;
-  const int opened = sqlite3_open_v2(file.c_str(), &raw,
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                     nullptr);
+  const int opened =
+      sqlite3_open_v2(file.c_str(), &raw,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   Connection db(raw);
   if (opened != SQLITE_OK) return fail(file.string() + ": " + sqlite_error(db.get()));
   sqlite3_extended_result_codes(db.get(), 1);
@@ -139,7 +141,8 @@ Result<std::unique_ptr<HistoryDatabase>> HistoryDatabase::connect(const std::fil
     if (auto begun = execute(db.get(), "BEGIN IMMEDIATE"); !begun) return why(begun.error());
     auto created = execute(db.get(), kSchema);
     if (created)
-      created = execute(db.get(), ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
+      created =
+          execute(db.get(), ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
     if (created) created = execute(db.get(), "COMMIT");
     if (!created) {
       const std::string text = created.error();
@@ -166,11 +169,10 @@ Result<void> HistoryDatabase::prepare_statements() {
       {&find_quota_, "SELECT key FROM quotas WHERE provider = ?1 AND quota_id = ?2"},
       {&add_quota_, "INSERT INTO quotas (provider, quota_id) VALUES (?1, ?2)"},
       // Two changes within one second: the later one is the figure of that second.
-      {&add_change_,
-       "INSERT INTO changes (quota, " + row_columns +
-           ") VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (quota, at) DO UPDATE SET "
-           "used_pct = excluded.used_pct, resets_at = excluded.resets_at, "
-           "label = excluded.label, window_minutes = excluded.window_minutes"},
+      {&add_change_, "INSERT INTO changes (quota, " + row_columns +
+                         ") VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (quota, at) DO UPDATE SET "
+                         "used_pct = excluded.used_pct, resets_at = excluded.resets_at, "
+                         "label = excluded.label, window_minutes = excluded.window_minutes"},
       {&last_before_, "SELECT " + row_columns +
                           " FROM changes WHERE quota = ?1 AND at < ?2 ORDER BY at DESC LIMIT 1"},
       {&rows_between_, "SELECT " + row_columns +
@@ -220,7 +222,8 @@ Result<void> HistoryDatabase::failure(const std::string& what) {
 }
 
 void HistoryDatabase::rollback() {
-  if (!sqlite3_get_autocommit(db_.get())) sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+  if (!sqlite3_get_autocommit(db_.get()))
+    sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 Result<void> HistoryDatabase::done(Statement& statement) {
@@ -244,8 +247,9 @@ Result<void> HistoryDatabase::put_change(std::int64_t quota, const StoredChange&
       .bind(3, change.figure.used_pct)
       .bind(4, seconds(change.figure.resets_at))
       .bind(5, change.figure.label)
-      .bind(6, change.figure.window_minutes ? std::optional<std::int64_t>(*change.figure.window_minutes)
-                                            : std::nullopt);
+      .bind(6, change.figure.window_minutes
+                   ? std::optional<std::int64_t>(*change.figure.window_minutes)
+                   : std::nullopt);
   return done(add_change_);
 }
 
@@ -260,7 +264,8 @@ Result<std::size_t> HistoryDatabase::record(const std::vector<QuotaSample>& read
     const auto found = quotas_.find(reading.key);
     const std::optional<StoredChange> last =
         found == quotas_.end() ? std::nullopt : found->second.last;
-    if (auto change = change_from(last, reading)) pending.push_back({&reading.key, std::move(*change)});
+    if (auto change = change_from(last, reading))
+      pending.push_back({&reading.key, std::move(*change)});
   }
   if (pending.empty()) return std::size_t{0};
 
@@ -314,7 +319,8 @@ Result<void> HistoryDatabase::fold_quota(std::int64_t quota, Instant cutoff, std
         .bind(5, seconds(kept.first_at))
         .bind(6, seconds(kept.last_at))
         .bind(7, kept.label)
-        .bind(8, kept.window_minutes ? std::optional<std::int64_t>(*kept.window_minutes) : std::nullopt);
+        .bind(8, kept.window_minutes ? std::optional<std::int64_t>(*kept.window_minutes)
+                                     : std::nullopt);
     if (auto put = done(put_window_); !put) return put;
   }
   delete_before_.bind(1, quota).bind(2, seconds(cutoff));

@@ -40,7 +40,8 @@ std::optional<int> parse_history_days(std::string_view raw_query) {
   if (equals == std::string_view::npos) return std::nullopt;
   const auto name = form_decoded(raw_query.substr(0, equals));
   const auto value = form_decoded(raw_query.substr(equals + 1));
-  if (!name || *name != "days" || !value || value->empty() || value->size() > 9) return std::nullopt;
+  if (!name || *name != "days" || !value || value->empty() || value->size() > 9)
+    return std::nullopt;
   int days = 0;
   for (const char c : *value) {
     if (c < '0' || c > '9') return std::nullopt;

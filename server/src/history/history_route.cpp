@@ -49,7 +49,8 @@ void serve_history(SoupServerMessage* message, const std::vector<std::string>& a
     return;
   }
   if (decision == OriginDecision::allowed)
-    soup_message_headers_append(headers, "Access-Control-Allow-Origin", std::string(origin).c_str());
+    soup_message_headers_append(headers, "Access-Control-Allow-Origin",
+                                std::string(origin).c_str());
   soup_message_headers_append(headers, "Cache-Control", "no-store");
   if (std::string_view(soup_server_message_get_method(message)) != SOUP_METHOD_GET) {
     soup_message_headers_append(headers, "Allow", "GET");
@@ -59,8 +60,9 @@ void serve_history(SoupServerMessage* message, const std::vector<std::string>& a
   const char* query = g_uri_get_query(soup_server_message_get_uri(message));
   const auto days = parse_history_days(query ? query : "");
   if (!days) {
-    answer_text(message, SOUP_STATUS_BAD_REQUEST,
-                "ask for ?days=N, N a whole number from 1 to " + std::to_string(kMaxHistoryDays) + "\n");
+    answer_text(
+        message, SOUP_STATUS_BAD_REQUEST,
+        "ask for ?days=N, N a whole number from 1 to " + std::to_string(kMaxHistoryDays) + "\n");
     return;
   }
   if (!history) {

@@ -129,8 +129,8 @@ void HistoryService::set_aside_damaged() {
     say(true, "history off: " + settings_.file.string() + " is damaged; " + aside.error());
     return;
   }
-  say(true, "history: " + settings_.file.string() + " is damaged; kept as " + aside.value().string() +
-                ", a fresh one started");
+  say(true, "history: " + settings_.file.string() + " is damaged; kept as " +
+                aside.value().string() + ", a fresh one started");
   open();
 }
 
@@ -168,7 +168,9 @@ void HistoryService::answer(Task task) {
       say(true, "history not read: " + found.error());
     }
   }
-  post([reply = std::move(reply), call = std::move(task.reply)]() mutable { call(std::move(reply)); });
+  post([reply = std::move(reply), call = std::move(task.reply)]() mutable {
+    call(std::move(reply));
+  });
 }
 
 void HistoryService::fold_when_due() {

@@ -52,9 +52,8 @@ class HistoryService {
   static constexpr std::chrono::hours kFoldEvery{6};
 
   // Opens the database on the worker; the main loop goes on meanwhile.
-  HistoryService(HistorySettings settings, Logger& log, Now now = [] {
-    return to_instant(Clock::now());
-  });
+  HistoryService(
+      HistorySettings settings, Logger& log, Now now = [] { return to_instant(Clock::now()); });
   HistoryService(const HistoryService&) = delete;
   HistoryService& operator=(const HistoryService&) = delete;
   // Stores what is still waiting, then stops the worker.

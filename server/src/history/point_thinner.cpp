@@ -26,7 +26,8 @@ void PointThinner::add(Point point) {
 void PointThinner::add_to_slice(const Point& point) {
   const auto span = (to_ - from_).count() + 1;
   const auto offset = std::clamp<std::int64_t>((point.at - from_).count(), 0, span - 1);
-  Slice& slice = slices_[static_cast<std::size_t>(offset * static_cast<std::int64_t>(slices_.size()) / span)];
+  Slice& slice =
+      slices_[static_cast<std::size_t>(offset * static_cast<std::int64_t>(slices_.size()) / span)];
   if (!slice.low || point.used_pct < slice.low->used_pct) slice.low = point;
   if (!slice.high || point.used_pct > slice.high->used_pct) slice.high = point;
 }

@@ -35,8 +35,8 @@ class PointThinner {
   Instant from_;
   Instant to_;
   std::size_t max_points_;
-  std::vector<Point> all_;      // while they fit
-  std::vector<Slice> slices_;   // once they do not
+  std::vector<Point> all_;     // while they fit
+  std::vector<Slice> slices_;  // once they do not
   std::optional<Point> first_;
   std::optional<Point> last_;
 };

@@ -69,8 +69,9 @@ std::vector<QuotaSample> quota_samples(const json& snapshot, Instant received_at
       if (samples.size() - first >= kMaxQuotasPerRecord) break;
       auto sample = sample_of(meta.provider, quota, at);
       // An id listed twice keeps its first figure.
-      if (!sample || std::any_of(samples.begin() + static_cast<std::ptrdiff_t>(first), samples.end(),
-                                 [&](const QuotaSample& s) { return s.key == sample->key; }))
+      if (!sample ||
+          std::any_of(samples.begin() + static_cast<std::ptrdiff_t>(first), samples.end(),
+                      [&](const QuotaSample& s) { return s.key == sample->key; }))
         continue;
       samples.push_back(std::move(*sample));
     }

@@ -4,7 +4,8 @@ namespace sorvane::history {
 
 std::string sqlite_error(sqlite3* db) {
   if (!db) return "out of memory";
-  return std::string(sqlite3_errmsg(db)) + " (" + std::to_string(sqlite3_extended_errcode(db)) + ")";
+  return std::string(sqlite3_errmsg(db)) + " (" + std::to_string(sqlite3_extended_errcode(db)) +
+         ")";
 }
 
 Result<Statement> Statement::prepare(sqlite3* db, std::string_view sql) {
