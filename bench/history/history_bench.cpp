@@ -54,13 +54,13 @@ constexpr QuotaPlan kQuotas[] = {
 };
 constexpr int kMinutesInAYear = 365 * 24 * 60;
 
-// The figure of a quota `minute` minutes into the year; it moves every minute
-// (a wobble of 0.01 where the share itself stands still).
+// The figure of a quota `minute` minutes into the year. It moves every minute:
+// even minutes sit on even hundredths, odd minutes on odd ones.
 Figure figure_at(const QuotaPlan& plan, Instant start, long minute) {
   const long window = plan.window.value_or(30 * 24 * 60);
   const long into = minute % window;
-  const double share = std::min(100.0, 100.0 * plan.per_window * static_cast<double>(into) / window);
-  const double used = std::round((std::min(share, 99.98) + (minute % 2) * 0.01) * 100) / 100;
+  const double share = std::min(99.98, 100.0 * plan.per_window * static_cast<double>(into) / window);
+  const double used = (2 * std::floor(share * 50) + static_cast<double>(minute % 2)) / 100;
   std::optional<Instant> reset;
   if (plan.window) reset = start + minutes(minute - into + window);
   return Figure{used, reset, plan.label, plan.window};
@@ -144,6 +144,10 @@ void main_loop_cost(const std::filesystem::path& file, int runs) {
   Logger log({});
   const Instant end = to_instant(Clock::now());
   HistoryService service(HistorySettings{file, std::chrono::days(400)}, log);
+  // Measured once the worker has opened and checked the file.
+  bool opened = false;
+  service.query(1, [&opened](HistoryReply) { opened = true; });
+  while (!opened) g_main_context_iteration(nullptr, TRUE);
   std::vector<std::string> snapshots;
   for (int i = 0; i < runs; ++i) snapshots.push_back(snapshot_at(end, i + 1));
   std::vector<double> micros;
@@ -228,6 +232,8 @@ int main(int argc, char** argv) {
     if (name == "--db") file = argv[i + 1];
     if (name == "--runs") runs = std::stoi(argv[i + 1]);
   }
+  // The service reads relative paths from its configuration's folder.
+  file = std::filesystem::absolute(file);
   try {
     if (!std::filesystem::exists(file)) generate(file, to_instant(Clock::now()));
     std::printf("database: %.1f MB (%s)\n", static_cast<double>(file_bytes(file)) / 1e6, file.c_str());

@@ -135,29 +135,33 @@ TEST(SnapshotReadings, FiguresAreTidiedAndTimedNoLaterThanReceived) {
 TEST(WindowTally, PeakAndTheFirstTimeTheLimitWasReached) {
   WindowTally tally;
   const Instant next_reset = kReset + hours(5);
-  const StoredChange rows[] = {
-      {kT0, figure(40)},
-      {kT0 + hours(1), figure(100)},
-      {kT0 + hours(2), figure(99.5)},
-      {kT0 + hours(3), figure(100)},
-      {kT0 + hours(4), figure(0, std::nullopt)},  // belongs to no window
-      {kT0 + hours(6), figure(20, next_reset)},
+  struct Row {
+    Instant at;
+    double pct;
+    std::optional<Instant> reset;
   };
-  for (const auto& row : rows) tally.add(row);
+  const Row rows[] = {
+      {kT0, 40, kReset},
+      {kT0 + hours(1), 100, kReset},
+      {kT0 + hours(2), 99.5, kReset},
+      {kT0 + hours(3), 100, kReset},
+      {kT0 + hours(4), 0, std::nullopt},  // belongs to no window
+      {kT0 + hours(6), 20, next_reset},
+  };
+  for (const auto& row : rows) tally.add(row.at, row.pct, row.reset);
   const std::vector<WindowSummary> expected{
-      {kReset, 100, kT0 + hours(1), kT0, kT0 + hours(3), "5-hour", 300},
-      {next_reset, 20, std::nullopt, kT0 + hours(6), kT0 + hours(6), "5-hour", 300},
+      {kReset, 100, kT0 + hours(1), kT0, kT0 + hours(3)},
+      {next_reset, 20, std::nullopt, kT0 + hours(6), kT0 + hours(6)},
   };
   EXPECT_EQ(tally.windows(), expected);
 
   // A summary kept from folded rows merges with rows still stored.
-  tally.merge({kReset, 100, kT0 - hours(1), kT0 - hours(2), kT0 - hours(1), "old", 300});
-  tally.merge({next_reset, 60, std::nullopt, kT0 + hours(7), kT0 + hours(8), "Five", 300});
-  const auto merged = tally.windows();
-  EXPECT_EQ(merged[0], (WindowSummary{kReset, 100, kT0 - hours(1), kT0 - hours(2), kT0 + hours(3),
-                                      "5-hour", 300}));
-  EXPECT_EQ(merged[1], (WindowSummary{next_reset, 60, std::nullopt, kT0 + hours(6), kT0 + hours(8),
-                                      "Five", 300}));
+  tally.merge({kReset, 100, kT0 - hours(1), kT0 - hours(2), kT0 - hours(1)});
+  tally.merge({next_reset, 60, std::nullopt, kT0 + hours(7), kT0 + hours(8)});
+  EXPECT_EQ(tally.windows(), (std::vector<WindowSummary>{
+                                 {kReset, 100, kT0 - hours(1), kT0 - hours(2), kT0 + hours(3)},
+                                 {next_reset, 60, std::nullopt, kT0 + hours(6), kT0 + hours(8)},
+                             }));
 }
 
 TEST(PointThinner, EverythingWhileItFitsThenPeaksAndResetsWithinTheBound) {

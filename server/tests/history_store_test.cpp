@@ -113,15 +113,15 @@ TEST(HistoryStore, OldRowsFoldIntoTheirWindowsAndTheWindowThatReachedItsLimitSay
   EXPECT_EQ(folded.value(), 5u);
   EXPECT_EQ(count(file, "SELECT count(*) FROM changes"), 4);
   EXPECT_EQ(count(file, "SELECT count(*) FROM windows"), 2);
-  EXPECT_EQ(count(file, "SELECT reached_at FROM windows WHERE peak_used_pct = 100"),
+  EXPECT_EQ(count(file, "SELECT reached_at FROM windows WHERE peak_bp = 10000"),
             (kT0 + hours(7)).time_since_epoch().count());
 
   // Folding again later merges into the kept summaries instead of replacing them.
   ASSERT_TRUE(db->fold(kT0 + hours(10)));
   EXPECT_EQ(count(file, "SELECT count(*) FROM windows"), 2);
-  EXPECT_EQ(count(file, "SELECT reached_at FROM windows WHERE peak_used_pct = 100"),
+  EXPECT_EQ(count(file, "SELECT reached_at FROM windows WHERE peak_bp = 10000"),
             (kT0 + hours(7)).time_since_epoch().count());
-  EXPECT_EQ(count(file, "SELECT first_at FROM windows WHERE peak_used_pct = 100"),
+  EXPECT_EQ(count(file, "SELECT first_at FROM windows WHERE peak_bp = 10000"),
             (kT0 + hours(6)).time_since_epoch().count());
 
   // The answer joins kept summaries and stored rows.

@@ -1,6 +1,7 @@
 #include "history/history_database.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "history/change_rule.h"
@@ -17,28 +18,27 @@ CREATE TABLE quotas (
   key INTEGER PRIMARY KEY,
   provider TEXT NOT NULL,
   quota_id TEXT NOT NULL,
+  label TEXT NOT NULL,
+  window_minutes INTEGER,
   UNIQUE (provider, quota_id));
 CREATE TABLE changes (
   quota INTEGER NOT NULL REFERENCES quotas (key),
   at INTEGER NOT NULL,
-  used_pct REAL NOT NULL,
+  used_bp INTEGER NOT NULL,
   resets_at INTEGER,
-  label TEXT NOT NULL,
-  window_minutes INTEGER,
   PRIMARY KEY (quota, at)) WITHOUT ROWID;
 CREATE TABLE windows (
   quota INTEGER NOT NULL REFERENCES quotas (key),
   resets_at INTEGER NOT NULL,
-  peak_used_pct REAL NOT NULL,
+  peak_bp INTEGER NOT NULL,
   reached_at INTEGER,
   first_at INTEGER NOT NULL,
   last_at INTEGER NOT NULL,
-  label TEXT NOT NULL,
-  window_minutes INTEGER,
   PRIMARY KEY (quota, resets_at)) WITHOUT ROWID;
 )sql";
 
-constexpr const char* kRowColumns = "at, used_pct, resets_at, label, window_minutes";
+constexpr const char* kRowColumns = "at, used_bp, resets_at";
+constexpr const char* kWindowColumns = "resets_at, peak_bp, reached_at, first_at, last_at";
 
 std::int64_t seconds(Instant at) { return at.time_since_epoch().count(); }
 Instant instant(std::int64_t seconds) { return Instant(std::chrono::seconds(seconds)); }
@@ -49,23 +49,28 @@ std::optional<std::int64_t> seconds(const std::optional<Instant>& at) {
 std::optional<Instant> instant(const std::optional<std::int64_t>& seconds) {
   return seconds ? std::optional(instant(*seconds)) : std::nullopt;
 }
-std::optional<int> minutes(const std::optional<std::int64_t>& value) {
-  return value ? std::optional(static_cast<int>(*value)) : std::nullopt;
+std::optional<std::int64_t> wide(const std::optional<int>& value) {
+  return value ? std::optional<std::int64_t>(*value) : std::nullopt;
 }
 
-// Columns in kRowColumns order.
-StoredChange row_of(const Statement& row) {
-  return StoredChange{instant(row.integer(0)),
-                      Figure{row.real(1), instant(row.optional_integer(2)), row.text(3),
-                             minutes(row.optional_integer(4))}};
+std::int64_t basis_points(double pct) { return std::llround(pct * 100); }
+double percent(std::int64_t basis_points) { return static_cast<double>(basis_points) / 100; }
+
+// A row's columns in kRowColumns order.
+struct Row {
+  Instant at;
+  double used_pct;
+  std::optional<Instant> resets_at;
+};
+Row row_of(const Statement& row) {
+  return Row{instant(row.integer(0)), percent(row.integer(1)), instant(row.optional_integer(2))};
 }
 
-// Columns: resets_at, peak_used_pct, reached_at, first_at, last_at, label, window_minutes.
+// Columns in kWindowColumns order.
 WindowSummary window_of(const Statement& row) {
-  return WindowSummary{instant(row.integer(0)),          row.real(1),
+  return WindowSummary{instant(row.integer(0)), percent(row.integer(1)),
                        instant(row.optional_integer(2)), instant(row.integer(3)),
-                       instant(row.integer(4)),          row.text(5),
-                       minutes(row.optional_integer(6))};
+                       instant(row.integer(4))};
 }
 
 bool is_damage(int code) {
@@ -159,20 +164,19 @@ Result<std::unique_ptr<HistoryDatabase>> HistoryDatabase::connect(const std::fil
 
 Result<void> HistoryDatabase::prepare_statements() {
   const std::string row_columns = kRowColumns;
-  const std::string window_columns =
-      "resets_at, peak_used_pct, reached_at, first_at, last_at, label, window_minutes";
+  const std::string window_columns = kWindowColumns;
   struct Sql {
     Statement* statement;
     std::string text;
   };
   const Sql statements[] = {
-      {&find_quota_, "SELECT key FROM quotas WHERE provider = ?1 AND quota_id = ?2"},
-      {&add_quota_, "INSERT INTO quotas (provider, quota_id) VALUES (?1, ?2)"},
+      {&add_quota_,
+       "INSERT INTO quotas (provider, quota_id, label, window_minutes) VALUES (?1, ?2, ?3, ?4)"},
+      {&rename_quota_, "UPDATE quotas SET label = ?2, window_minutes = ?3 WHERE key = ?1"},
       // Two changes within one second: the later one is the figure of that second.
       {&add_change_, "INSERT INTO changes (quota, " + row_columns +
-                         ") VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (quota, at) DO UPDATE SET "
-                         "used_pct = excluded.used_pct, resets_at = excluded.resets_at, "
-                         "label = excluded.label, window_minutes = excluded.window_minutes"},
+                         ") VALUES (?1, ?2, ?3, ?4) ON CONFLICT (quota, at) DO UPDATE SET "
+                         "used_bp = excluded.used_bp, resets_at = excluded.resets_at"},
       {&last_before_, "SELECT " + row_columns +
                           " FROM changes WHERE quota = ?1 AND at < ?2 ORDER BY at DESC LIMIT 1"},
       {&rows_between_, "SELECT " + row_columns +
@@ -181,7 +185,7 @@ Result<void> HistoryDatabase::prepare_statements() {
       {&find_window_,
        "SELECT " + window_columns + " FROM windows WHERE quota = ?1 AND resets_at = ?2"},
       {&put_window_, "INSERT OR REPLACE INTO windows (quota, " + window_columns +
-                         ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"},
+                         ") VALUES (?1, ?2, ?3, ?4, ?5, ?6)"},
       {&windows_between_, "SELECT " + window_columns +
                               " FROM windows WHERE quota = ?1 AND last_at >= ?2 AND first_at <= ?3"
                               " ORDER BY resets_at"},
@@ -195,20 +199,27 @@ Result<void> HistoryDatabase::prepare_statements() {
 }
 
 Result<void> HistoryDatabase::load_quotas() {
-  auto all = Statement::prepare(db_.get(), "SELECT key, provider, quota_id FROM quotas");
+  auto all = Statement::prepare(
+      db_.get(), "SELECT key, provider, quota_id, label, window_minutes FROM quotas");
   if (!all) return fail(all.error());
+  Statement& quotas = all.value();
   int status;
-  while ((status = all.value().step()) == SQLITE_ROW) {
-    const auto provider = provider_from_name(all.value().text(1));
+  while ((status = quotas.step()) == SQLITE_ROW) {
+    const auto provider = provider_from_name(quotas.text(1));
     if (!provider) continue;
-    Quota quota{all.value().integer(0), std::nullopt};
-    last_before_.reset();
+    const auto minutes = quotas.optional_integer(4);
+    Quota quota{quotas.integer(0), quotas.text(3),
+                minutes ? std::optional(static_cast<int>(*minutes)) : std::nullopt, std::nullopt};
     last_before_.bind(1, quota.key).bind(2, std::numeric_limits<std::int64_t>::max());
     const int found = last_before_.step();
-    if (found == SQLITE_ROW) quota.last = row_of(last_before_);
+    if (found == SQLITE_ROW) {
+      const Row last = row_of(last_before_);
+      quota.last = StoredChange{
+          last.at, Figure{last.used_pct, last.resets_at, quota.label, quota.window_minutes}};
+    }
     last_before_.reset();
     if (found != SQLITE_ROW && found != SQLITE_DONE) return fail(sqlite_error(db_.get()));
-    quotas_[QuotaKey{*provider, all.value().text(2)}] = std::move(quota);
+    quotas_[QuotaKey{*provider, quotas.text(2)}] = std::move(quota);
   }
   if (status != SQLITE_DONE) return fail(sqlite_error(db_.get()));
   return {};
@@ -233,23 +244,29 @@ Result<void> HistoryDatabase::done(Statement& statement) {
   return {};
 }
 
-Result<std::int64_t> HistoryDatabase::quota_key(const QuotaKey& key) {
-  if (const auto found = quotas_.find(key); found != quotas_.end()) return found->second.key;
-  const std::string provider(info(key.provider).key);
-  add_quota_.bind(1, provider).bind(2, key.id);
-  if (auto added = done(add_quota_); !added) return fail(added.error());
-  return sqlite3_last_insert_rowid(db_.get());
+Result<std::int64_t> HistoryDatabase::quota_key(const QuotaKey& key, const Figure& named) {
+  const auto found = quotas_.find(key);
+  if (found == quotas_.end()) {
+    add_quota_.bind(1, info(key.provider).key)
+        .bind(2, key.id)
+        .bind(3, named.label)
+        .bind(4, wide(named.window_minutes));
+    if (auto added = done(add_quota_); !added) return fail(added.error());
+    return sqlite3_last_insert_rowid(db_.get());
+  }
+  const Quota& quota = found->second;
+  if (quota.label != named.label || quota.window_minutes != named.window_minutes) {
+    rename_quota_.bind(1, quota.key).bind(2, named.label).bind(3, wide(named.window_minutes));
+    if (auto renamed = done(rename_quota_); !renamed) return fail(renamed.error());
+  }
+  return quota.key;
 }
 
 Result<void> HistoryDatabase::put_change(std::int64_t quota, const StoredChange& change) {
   add_change_.bind(1, quota)
       .bind(2, seconds(change.at))
-      .bind(3, change.figure.used_pct)
-      .bind(4, seconds(change.figure.resets_at))
-      .bind(5, change.figure.label)
-      .bind(6, change.figure.window_minutes
-                   ? std::optional<std::int64_t>(*change.figure.window_minutes)
-                   : std::nullopt);
+      .bind(3, basis_points(change.figure.used_pct))
+      .bind(4, seconds(change.figure.resets_at));
   return done(add_change_);
 }
 
@@ -272,14 +289,17 @@ Result<std::size_t> HistoryDatabase::record(const std::vector<QuotaSample>& read
   if (execute(db_.get(), "BEGIN IMMEDIATE").ok()) {
     bool written = true;
     for (Pending& row : pending) {
-      auto quota = quota_key(*row.key);
+      auto quota = quota_key(*row.key, row.change.figure);
       written = quota.ok() && put_change(row.quota = quota.value(), row.change).ok();
       if (!written) break;
     }
     if (written && execute(db_.get(), "COMMIT").ok()) {
       // Only what reached the file counts as stored: anything else is tried again
       // with the next reading.
-      for (Pending& row : pending) quotas_[*row.key] = Quota{row.quota, row.change};
+      for (Pending& row : pending) {
+        const Figure& figure = row.change.figure;
+        quotas_[*row.key] = Quota{row.quota, figure.label, figure.window_minutes, row.change};
+      }
       return pending.size();
     }
   }
@@ -296,7 +316,8 @@ Result<void> HistoryDatabase::fold_quota(std::int64_t quota, Instant cutoff, std
       .bind(3, seconds(cutoff) - 1);
   int status;
   while ((status = rows_between_.step()) == SQLITE_ROW) {
-    tally.add(row_of(rows_between_));
+    const Row row = row_of(rows_between_);
+    tally.add(row.at, row.used_pct, row.resets_at);
     ++rows;
   }
   rows_between_.reset();
@@ -314,13 +335,10 @@ Result<void> HistoryDatabase::fold_quota(std::int64_t quota, Instant cutoff, std
     const WindowSummary kept = merged.windows().front();
     put_window_.bind(1, quota)
         .bind(2, seconds(kept.resets_at))
-        .bind(3, kept.peak_used_pct)
+        .bind(3, basis_points(kept.peak_used_pct))
         .bind(4, seconds(kept.reached_at))
         .bind(5, seconds(kept.first_at))
-        .bind(6, seconds(kept.last_at))
-        .bind(7, kept.label)
-        .bind(8, kept.window_minutes ? std::optional<std::int64_t>(*kept.window_minutes)
-                                     : std::nullopt);
+        .bind(6, seconds(kept.last_at));
     if (auto put = done(put_window_); !put) return put;
   }
   delete_before_.bind(1, quota).bind(2, seconds(cutoff));
@@ -347,69 +365,55 @@ Result<std::size_t> HistoryDatabase::fold(Instant cutoff) {
   return folded;
 }
 
-Result<QuotaSeries> HistoryDatabase::series(const QuotaKey& key, std::int64_t quota, Instant from,
+Result<QuotaSeries> HistoryDatabase::series(const QuotaKey& key, const Quota& quota, Instant from,
                                             Instant to) {
-  QuotaSeries out{key, key.id, std::nullopt, {}, {}};
   PointThinner points(from, to, kMaxPointsPerQuota);
   WindowTally windows;
-  std::optional<Instant> named_at;  // when the label in `out` was last true
-  auto name_from = [&](Instant at, const std::string& label, std::optional<int> minutes) {
-    if (named_at && *named_at > at) return;
-    named_at = at;
-    out.label = label;
-    out.window_minutes = minutes;
-  };
 
-  last_before_.bind(1, quota).bind(2, seconds(from));
+  last_before_.bind(1, quota.key).bind(2, seconds(from));
   int status = last_before_.step();
   if (status == SQLITE_ROW) {
-    const StoredChange in_force = row_of(last_before_);
+    const Row in_force = row_of(last_before_);
     // A window that ended before the range says nothing about it.
-    if (!in_force.figure.resets_at || *in_force.figure.resets_at > from) {
-      points.add({from, in_force.figure.used_pct});
-      windows.add(in_force);
-      name_from(in_force.at, in_force.figure.label, in_force.figure.window_minutes);
+    if (!in_force.resets_at || *in_force.resets_at > from) {
+      points.add({from, in_force.used_pct});
+      windows.add(in_force.at, in_force.used_pct, in_force.resets_at);
     }
   }
   last_before_.reset();
   if (status != SQLITE_ROW && status != SQLITE_DONE) return fail(failure("cannot read").error());
 
-  rows_between_.bind(1, quota).bind(2, seconds(from)).bind(3, seconds(to));
+  rows_between_.bind(1, quota.key).bind(2, seconds(from)).bind(3, seconds(to));
   while ((status = rows_between_.step()) == SQLITE_ROW) {
-    const StoredChange row = row_of(rows_between_);
-    points.add({row.at, row.figure.used_pct});
-    windows.add(row);
-    name_from(row.at, row.figure.label, row.figure.window_minutes);
+    const Row row = row_of(rows_between_);
+    points.add({row.at, row.used_pct});
+    windows.add(row.at, row.used_pct, row.resets_at);
   }
   rows_between_.reset();
   if (status != SQLITE_DONE) return fail(failure("cannot read").error());
 
-  windows_between_.bind(1, quota).bind(2, seconds(from)).bind(3, seconds(to));
-  while ((status = windows_between_.step()) == SQLITE_ROW) {
-    const WindowSummary kept = window_of(windows_between_);
-    windows.merge(kept);
-    name_from(kept.last_at, kept.label, kept.window_minutes);
-  }
+  windows_between_.bind(1, quota.key).bind(2, seconds(from)).bind(3, seconds(to));
+  while ((status = windows_between_.step()) == SQLITE_ROW)
+    windows.merge(window_of(windows_between_));
   windows_between_.reset();
   if (status != SQLITE_DONE) return fail(failure("cannot read").error());
 
-  out.points = points.points();
-  out.windows = windows.windows();
-  return out;
+  return QuotaSeries{key, quota.label, quota.window_minutes, points.points(), windows.windows()};
 }
 
 Result<std::vector<QuotaSeries>> HistoryDatabase::query(Instant from, Instant to) {
-  std::vector<std::pair<QuotaKey, std::int64_t>> order;
-  for (const auto& [key, quota] : quotas_) order.emplace_back(key, quota.key);
+  std::vector<std::pair<const QuotaKey*, const Quota*>> order;
+  for (const auto& [key, quota] : quotas_) order.emplace_back(&key, &quota);
   // Providers in the pages' order; a provider's quotas as they were first seen.
   std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-    return std::pair(a.first.provider, a.second) < std::pair(b.first.provider, b.second);
+    return std::pair(a.first->provider, a.second->key) <
+           std::pair(b.first->provider, b.second->key);
   });
   // One read transaction: the quotas agree with each other.
   if (auto begun = execute(db_.get(), "BEGIN"); !begun) return fail(failure("cannot read").error());
   std::vector<QuotaSeries> out;
   for (const auto& [key, quota] : order) {
-    auto one = series(key, quota, from, to);
+    auto one = series(*key, *quota, from, to);
     if (!one) {
       rollback();
       return fail(one.error());

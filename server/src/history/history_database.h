@@ -1,12 +1,14 @@
 #pragma once
 // The history on disk: one SQLite connection, used by one thread only.
 //
-// quotas:  key, provider, quota_id              one per named quota ever seen
-// changes: quota, at, used_pct, resets_at, label, window_minutes
+// quotas:  key, provider, quota_id, label, window_minutes
+//          one per named quota ever seen, named as last read
+// changes: quota, at, used_bp, resets_at
 //          one per change of a figure, keyed (quota, at) for range reads
-// windows: quota, resets_at, peak_used_pct, reached_at, first_at, last_at, label,
-//          window_minutes: what is kept of rows past the retention period
-// Times are Unix seconds (UTC).
+// windows: quota, resets_at, peak_bp, reached_at, first_at, last_at
+//          what is kept of rows past the retention period
+// Times are Unix seconds (UTC); shares are basis points (hundredths of a
+// percent), which keeps a row at about twenty bytes.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -55,6 +57,8 @@ class HistoryDatabase {
  private:
   struct Quota {
     std::int64_t key = 0;
+    std::string label;
+    std::optional<int> window_minutes;
     std::optional<StoredChange> last;
   };
 
@@ -63,10 +67,10 @@ class HistoryDatabase {
                                                           bool& damaged);
   Result<void> prepare_statements();
   Result<void> load_quotas();
-  Result<std::int64_t> quota_key(const QuotaKey& key);
+  Result<std::int64_t> quota_key(const QuotaKey& key, const Figure& named);
   Result<void> put_change(std::int64_t quota, const StoredChange& change);
   Result<void> fold_quota(std::int64_t quota, Instant cutoff, std::size_t& folded);
-  Result<QuotaSeries> series(const QuotaKey& key, std::int64_t quota, Instant from, Instant to);
+  Result<QuotaSeries> series(const QuotaKey& key, const Quota& quota, Instant from, Instant to);
   Result<void> done(Statement& statement);  // steps a statement that answers no rows
   Result<void> failure(const std::string& what);
   void rollback();
@@ -77,7 +81,7 @@ class HistoryDatabase {
   std::map<QuotaKey, Quota> quotas_;
 
   // Declared after the connection, so finalized before it closes.
-  Statement find_quota_, add_quota_, add_change_, last_before_, rows_between_, delete_before_,
+  Statement add_quota_, rename_quota_, add_change_, last_before_, rows_between_, delete_before_,
       find_window_, put_window_, windows_between_;
 };
 

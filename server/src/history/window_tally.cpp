@@ -12,12 +12,17 @@ std::optional<Instant> earliest(const std::optional<Instant>& a, const std::opti
 
 }  // namespace
 
-void WindowTally::add(const StoredChange& row) {
-  if (!row.figure.resets_at) return;
-  const std::optional<Instant> reached =
-      row.figure.used_pct >= kLimitPct ? std::optional(row.at) : std::nullopt;
-  merge(WindowSummary{*row.figure.resets_at, row.figure.used_pct, reached, row.at, row.at,
-                      row.figure.label, row.figure.window_minutes});
+void WindowTally::add(Instant at, double used_pct, std::optional<Instant> resets_at) {
+  if (!resets_at) return;
+  const std::optional<Instant> reached = used_pct >= kLimitPct ? std::optional(at) : std::nullopt;
+  if (current_ && current_->resets_at == *resets_at && at >= current_->last_at) {
+    current_->peak_used_pct = std::max(current_->peak_used_pct, used_pct);
+    if (!current_->reached_at) current_->reached_at = reached;
+    current_->last_at = at;
+    return;
+  }
+  merge(WindowSummary{*resets_at, used_pct, reached, at, at});
+  current_ = &by_reset_.find(*resets_at)->second;
 }
 
 void WindowTally::merge(const WindowSummary& other) {
@@ -26,10 +31,6 @@ void WindowTally::merge(const WindowSummary& other) {
   WindowSummary& window = found->second;
   window.peak_used_pct = std::max(window.peak_used_pct, other.peak_used_pct);
   window.reached_at = earliest(window.reached_at, other.reached_at);
-  if (other.last_at >= window.last_at) {
-    window.label = other.label;
-    window.window_minutes = other.window_minutes;
-  }
   window.first_at = std::min(window.first_at, other.first_at);
   window.last_at = std::max(window.last_at, other.last_at);
 }

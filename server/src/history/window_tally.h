@@ -4,7 +4,6 @@
 // rows folded away and recomputed for rows still stored, and merge alike.
 #include <map>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "history/quota_sample.h"
@@ -17,15 +16,13 @@ struct WindowSummary {
   std::optional<Instant> reached_at;  // the first row at the limit, if any
   Instant first_at;                   // the window's first and last rows
   Instant last_at;
-  std::string label;  // as its last row named it
-  std::optional<int> window_minutes;
   bool operator==(const WindowSummary&) const = default;
 };
 
 class WindowTally {
  public:
-  // Rows of one quota in time order. A row without a reset time belongs to no window.
-  void add(const StoredChange& row);
+  // A quota's rows in time order. A row without a reset time belongs to no window.
+  void add(Instant at, double used_pct, std::optional<Instant> resets_at);
   // A summary of the same quota's window made elsewhere (folded rows).
   void merge(const WindowSummary& other);
   // By reset time.
@@ -34,6 +31,7 @@ class WindowTally {
 
  private:
   std::map<Instant, WindowSummary> by_reset_;
+  WindowSummary* current_ = nullptr;  // the last row's window: most rows share it
 };
 
 }  // namespace sorvane::history
