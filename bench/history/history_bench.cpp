@@ -118,16 +118,16 @@ std::uintmax_t file_bytes(const std::filesystem::path& file) {
   return total;
 }
 
-// The year up to this minute, written as the worker writes: one transaction per snapshot.
-void generate(const std::filesystem::path& file, Instant end) {
+// `span` minutes up to `end`, written as the worker writes: one transaction per snapshot.
+void generate(const std::filesystem::path& file, Instant end, long span = kMinutesInAYear) {
   std::filesystem::create_directories(file.parent_path());
-  const Instant start = end - minutes(kMinutesInAYear);
+  const Instant start = end - minutes(span);
   auto opened = HistoryDatabase::open(file, end);
   if (!opened) throw std::runtime_error(opened.error());
   auto& db = *opened.value().database;
   std::size_t rows = 0;
   const auto began = SteadyClock::now();
-  for (long minute = 0; minute < kMinutesInAYear; ++minute) {
+  for (long minute = 0; minute < span; ++minute) {
     auto added = db.record(readings_at(start, minute));
     if (!added) throw std::runtime_error(added.error());
     rows += added.value();
@@ -239,14 +239,16 @@ int main(int argc, char** argv) {
     std::printf("database: %.1f MB (%s)\n", static_cast<double>(file_bytes(file)) / 1e6, file.c_str());
 
     const ServiceFigures full = measure_service(file, runs);
-    sorvane::testing::TempDir empty_dir;
-    const ServiceFigures empty = measure_service(empty_dir / "empty.sqlite3", runs);
+    // The same questions against a month of figures: the memory must not follow the file.
+    sorvane::testing::TempDir month_dir;
+    generate(month_dir / "month.sqlite3", to_instant(Clock::now()), 30L * 24 * 60);
+    const ServiceFigures month = measure_service(month_dir / "month.sqlite3", runs);
     std::printf("/api/history?days=30: median %.1f ms (%zu bytes); days=400: median %.1f ms\n",
                 full.days30_ms, full.answer_bytes, full.days400_ms);
     std::printf("first answer after start (open and quick_check): %.0f ms\n", full.first_answer_ms);
-    std::printf("service memory after the questions: RSS %ld KiB (peak %ld KiB); with an empty "
-                "history: RSS %ld KiB (peak %ld KiB)\n",
-                full.rss_kib, full.peak_kib, empty.rss_kib, empty.peak_kib);
+    std::printf("service memory after the questions: RSS %ld KiB (peak %ld KiB); with a month "
+                "of figures: RSS %ld KiB (peak %ld KiB), days=30 %.1f ms\n",
+                full.rss_kib, full.peak_kib, month.rss_kib, month.peak_kib, month.days30_ms);
 
     main_loop_cost(file, std::max(runs * 50, 500));
   } catch (const std::exception& error) {

@@ -90,6 +90,13 @@ TEST(HistoryStore, ARowPerChangeAndNoneForAnUnchangedFigure) {
   ASSERT_TRUE(reopened);
   EXPECT_EQ(reopened->record({reading(kT0 + hours(1), 0, std::nullopt)}).value(), 0u);
   EXPECT_EQ(reopened->record({reading(kT0 + hours(1), 1, std::nullopt)}).value(), 1u);
+  // A new name is a change too, and the quota goes by its latest name.
+  QuotaSample renamed = reading(kT0 + hours(2), 1, std::nullopt);
+  renamed.figure.label = "Five hours";
+  EXPECT_EQ(reopened->record({renamed}).value(), 1u);
+  auto answer = reopened->query(kT0, kT0 + hours(3));
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer.value().front().label, "Five hours");
 }
 
 TEST(HistoryStore, OldRowsFoldIntoTheirWindowsAndTheWindowThatReachedItsLimitSaysWhen) {
@@ -112,13 +119,14 @@ TEST(HistoryStore, OldRowsFoldIntoTheirWindowsAndTheWindowThatReachedItsLimitSay
   ASSERT_TRUE(folded) << folded.error();
   EXPECT_EQ(folded.value(), 5u);
   EXPECT_EQ(count(file, "SELECT count(*) FROM changes"), 4);
-  EXPECT_EQ(count(file, "SELECT count(*) FROM windows"), 2);
+  EXPECT_EQ(count(file, "SELECT count(*) FROM windows"), 3) << "every window keeps its summary";
   EXPECT_EQ(count(file, "SELECT reached_at FROM windows WHERE peak_bp = 10000"),
             (kT0 + hours(7)).time_since_epoch().count());
 
-  // Folding again later merges into the kept summaries instead of replacing them.
+  // Folding again leaves the summaries as they were.
   ASSERT_TRUE(db->fold(kT0 + hours(10)));
-  EXPECT_EQ(count(file, "SELECT count(*) FROM windows"), 2);
+  EXPECT_EQ(count(file, "SELECT count(*) FROM changes"), 2);
+  EXPECT_EQ(count(file, "SELECT count(*) FROM windows"), 3);
   EXPECT_EQ(count(file, "SELECT reached_at FROM windows WHERE peak_bp = 10000"),
             (kT0 + hours(7)).time_since_epoch().count());
   EXPECT_EQ(count(file, "SELECT first_at FROM windows WHERE peak_bp = 10000"),
@@ -166,6 +174,19 @@ TEST(HistoryStore, TheAnswerStartsWithTheFigureInForceAndStaysWithinItsBounds) {
       << "the peak survives thinning";
   ASSERT_EQ(weekly.windows.size(), 1u);
   EXPECT_EQ(weekly.windows[0].reached_at, from + minutes(1234));
+
+  // A month is drawn from quarter-hour slices: the same bounds, the peak, and
+  // the figure that holds at the end.
+  auto month = db->query(from - days(10), from + days(20));
+  ASSERT_TRUE(month);
+  ASSERT_EQ(month.value().size(), 2u);
+  const QuotaSeries& month_weekly = month.value()[0];
+  EXPECT_EQ(month_weekly.key.id, "seven_day");
+  EXPECT_LE(month_weekly.points.size(), kMaxPointsPerQuota);
+  EXPECT_NE(std::find(month_weekly.points.begin(), month_weekly.points.end(),
+                      Point{from + minutes(1234), 100}),
+            month_weekly.points.end());
+  EXPECT_EQ(month_weekly.points.back(), (Point{from + minutes(2999), 40 + (2999 % 50) / 10.0}));
 
   auto empty = db->query(from + days(30), from + days(31));
   ASSERT_TRUE(empty);

@@ -27,6 +27,14 @@ CREATE TABLE changes (
   used_bp INTEGER NOT NULL,
   resets_at INTEGER,
   PRIMARY KEY (quota, at)) WITHOUT ROWID;
+CREATE TABLE slices (
+  quota INTEGER NOT NULL REFERENCES quotas (key),
+  start INTEGER NOT NULL,
+  low_at INTEGER NOT NULL,
+  low_bp INTEGER NOT NULL,
+  high_at INTEGER NOT NULL,
+  high_bp INTEGER NOT NULL,
+  PRIMARY KEY (quota, start)) WITHOUT ROWID;
 CREATE TABLE windows (
   quota INTEGER NOT NULL REFERENCES quotas (key),
   resets_at INTEGER NOT NULL,
@@ -182,13 +190,27 @@ Result<void> HistoryDatabase::prepare_statements() {
       {&rows_between_, "SELECT " + row_columns +
                            " FROM changes WHERE quota = ?1 AND at >= ?2 AND at <= ?3 ORDER BY at"},
       {&delete_before_, "DELETE FROM changes WHERE quota = ?1 AND at < ?2"},
+      // A slice keeps the first of equal lows and of equal highs.
+      {&put_slice_,
+       "INSERT INTO slices (quota, start, low_at, low_bp, high_at, high_bp) "
+       "VALUES (?1, ?2, ?3, ?4, ?3, ?4) ON CONFLICT (quota, start) DO UPDATE SET "
+       "low_at = iif(excluded.low_bp < low_bp, excluded.low_at, low_at), "
+       "low_bp = min(low_bp, excluded.low_bp), "
+       "high_at = iif(excluded.high_bp > high_bp, excluded.high_at, high_at), "
+       "high_bp = max(high_bp, excluded.high_bp)"},
+      {&slices_between_,
+       "SELECT low_at, low_bp, high_at, high_bp FROM slices "
+       "WHERE quota = ?1 AND start >= ?2 AND start <= ?3 ORDER BY start"},
+      {&delete_slices_before_, "DELETE FROM slices WHERE quota = ?1 AND start < ?2"},
       {&find_window_,
        "SELECT " + window_columns + " FROM windows WHERE quota = ?1 AND resets_at = ?2"},
       {&put_window_, "INSERT OR REPLACE INTO windows (quota, " + window_columns +
                          ") VALUES (?1, ?2, ?3, ?4, ?5, ?6)"},
-      {&windows_between_, "SELECT " + window_columns +
-                              " FROM windows WHERE quota = ?1 AND last_at >= ?2 AND first_at <= ?3"
-                              " ORDER BY resets_at"},
+      // Windows that end after the range starts and start before it ends.
+      {&windows_touching_,
+       "SELECT " + window_columns +
+           " FROM windows WHERE quota = ?1 AND resets_at > ?2 AND first_at <= ?3"
+           " ORDER BY resets_at"},
   };
   for (const Sql& sql : statements) {
     auto prepared = Statement::prepare(db_.get(), sql.text);
@@ -267,7 +289,38 @@ Result<void> HistoryDatabase::put_change(std::int64_t quota, const StoredChange&
       .bind(2, seconds(change.at))
       .bind(3, basis_points(change.figure.used_pct))
       .bind(4, seconds(change.figure.resets_at));
-  return done(add_change_);
+  if (auto added = done(add_change_); !added) return added;
+  if (auto sliced = put_slice(quota, change); !sliced) return sliced;
+  return put_window(quota, change);
+}
+
+Result<void> HistoryDatabase::put_slice(std::int64_t quota, const StoredChange& change) {
+  const std::int64_t length = std::chrono::seconds(kSliceLength).count();
+  const std::int64_t at = seconds(change.at);
+  put_slice_.bind(1, quota)
+      .bind(2, at - at % length)
+      .bind(3, at)
+      .bind(4, basis_points(change.figure.used_pct));
+  return done(put_slice_);
+}
+
+Result<void> HistoryDatabase::put_window(std::int64_t quota, const StoredChange& change) {
+  if (!change.figure.resets_at) return {};
+  WindowTally window;
+  window.add(change.at, change.figure.used_pct, change.figure.resets_at);
+  find_window_.bind(1, quota).bind(2, seconds(*change.figure.resets_at));
+  const int found = find_window_.step();
+  if (found == SQLITE_ROW) window.merge(window_of(find_window_));
+  find_window_.reset();
+  if (found != SQLITE_ROW && found != SQLITE_DONE) return failure("cannot read");
+  const WindowSummary kept = window.windows().front();
+  put_window_.bind(1, quota)
+      .bind(2, seconds(kept.resets_at))
+      .bind(3, basis_points(kept.peak_used_pct))
+      .bind(4, seconds(kept.reached_at))
+      .bind(5, seconds(kept.first_at))
+      .bind(6, seconds(kept.last_at));
+  return done(put_window_);
 }
 
 Result<std::size_t> HistoryDatabase::record(const std::vector<QuotaSample>& readings) {
@@ -308,43 +361,14 @@ Result<std::size_t> HistoryDatabase::record(const std::vector<QuotaSample>& read
   return fail(failed.error());
 }
 
+// Each window's summary is already kept up to date with its rows, so folding
+// leaves the summaries and lets the rows and slices go.
 Result<void> HistoryDatabase::fold_quota(std::int64_t quota, Instant cutoff, std::size_t& folded) {
-  WindowTally tally;
-  std::size_t rows = 0;
-  rows_between_.bind(1, quota)
-      .bind(2, std::numeric_limits<std::int64_t>::min())
-      .bind(3, seconds(cutoff) - 1);
-  int status;
-  while ((status = rows_between_.step()) == SQLITE_ROW) {
-    const Row row = row_of(rows_between_);
-    tally.add(row.at, row.used_pct, row.resets_at);
-    ++rows;
-  }
-  rows_between_.reset();
-  if (status != SQLITE_DONE) return failure("cannot read");
-  if (rows == 0) return {};
-
-  for (const WindowSummary& window : tally.windows()) {
-    WindowTally merged;
-    merged.merge(window);
-    find_window_.bind(1, quota).bind(2, seconds(window.resets_at));
-    const int found = find_window_.step();
-    if (found == SQLITE_ROW) merged.merge(window_of(find_window_));
-    find_window_.reset();
-    if (found != SQLITE_ROW && found != SQLITE_DONE) return failure("cannot read");
-    const WindowSummary kept = merged.windows().front();
-    put_window_.bind(1, quota)
-        .bind(2, seconds(kept.resets_at))
-        .bind(3, basis_points(kept.peak_used_pct))
-        .bind(4, seconds(kept.reached_at))
-        .bind(5, seconds(kept.first_at))
-        .bind(6, seconds(kept.last_at));
-    if (auto put = done(put_window_); !put) return put;
-  }
   delete_before_.bind(1, quota).bind(2, seconds(cutoff));
   if (auto deleted = done(delete_before_); !deleted) return deleted;
-  folded += rows;
-  return {};
+  folded += static_cast<std::size_t>(sqlite3_changes(db_.get()));
+  delete_slices_before_.bind(1, quota).bind(2, seconds(cutoff));
+  return done(delete_slices_before_);
 }
 
 Result<std::size_t> HistoryDatabase::fold(Instant cutoff) {
@@ -365,40 +389,74 @@ Result<std::size_t> HistoryDatabase::fold(Instant cutoff) {
   return folded;
 }
 
+Result<void> HistoryDatabase::add_points(std::int64_t quota, Instant from, Instant to,
+                                         PointThinner& points) {
+  int status;
+  if (to - from <= kRawRange) {
+    rows_between_.bind(1, quota).bind(2, seconds(from)).bind(3, seconds(to));
+    while ((status = rows_between_.step()) == SQLITE_ROW) {
+      const Row row = row_of(rows_between_);
+      points.add({row.at, row.used_pct});
+    }
+    rows_between_.reset();
+    return status == SQLITE_DONE ? Result<void>() : failure("cannot read");
+  }
+  std::optional<Instant> last;
+  auto add = [&](Instant at, double used_pct) {
+    if (at < from || at > to || (last && at <= *last)) return;
+    points.add({at, used_pct});
+    last = at;
+  };
+  slices_between_.bind(1, quota).bind(2, seconds(from - kSliceLength)).bind(3, seconds(to));
+  while ((status = slices_between_.step()) == SQLITE_ROW) {
+    const Instant low_at = instant(slices_between_.integer(0));
+    const Instant high_at = instant(slices_between_.integer(2));
+    const double low = percent(slices_between_.integer(1));
+    const double high = percent(slices_between_.integer(3));
+    if (low_at <= high_at) {
+      add(low_at, low);
+      add(high_at, high);
+    } else {
+      add(high_at, high);
+      add(low_at, low);
+    }
+  }
+  slices_between_.reset();
+  if (status != SQLITE_DONE) return failure("cannot read");
+  // The figure that holds at the end, exactly.
+  last_before_.bind(1, quota).bind(2, seconds(to) + 1);
+  status = last_before_.step();
+  if (status == SQLITE_ROW) {
+    const Row row = row_of(last_before_);
+    add(row.at, row.used_pct);
+  }
+  last_before_.reset();
+  return status == SQLITE_ROW || status == SQLITE_DONE ? Result<void>() : failure("cannot read");
+}
+
 Result<QuotaSeries> HistoryDatabase::series(const QuotaKey& key, const Quota& quota, Instant from,
                                             Instant to) {
   PointThinner points(from, to, kMaxPointsPerQuota);
-  WindowTally windows;
-
   last_before_.bind(1, quota.key).bind(2, seconds(from));
-  int status = last_before_.step();
+  const int status = last_before_.step();
   if (status == SQLITE_ROW) {
     const Row in_force = row_of(last_before_);
     // A window that ended before the range says nothing about it.
-    if (!in_force.resets_at || *in_force.resets_at > from) {
-      points.add({from, in_force.used_pct});
-      windows.add(in_force.at, in_force.used_pct, in_force.resets_at);
-    }
+    if (!in_force.resets_at || *in_force.resets_at > from) points.add({from, in_force.used_pct});
   }
   last_before_.reset();
   if (status != SQLITE_ROW && status != SQLITE_DONE) return fail(failure("cannot read").error());
+  if (auto added = add_points(quota.key, from, to, points); !added) return fail(added.error());
 
-  rows_between_.bind(1, quota.key).bind(2, seconds(from)).bind(3, seconds(to));
-  while ((status = rows_between_.step()) == SQLITE_ROW) {
-    const Row row = row_of(rows_between_);
-    points.add({row.at, row.used_pct});
-    windows.add(row.at, row.used_pct, row.resets_at);
-  }
-  rows_between_.reset();
-  if (status != SQLITE_DONE) return fail(failure("cannot read").error());
+  std::vector<WindowSummary> windows;
+  windows_touching_.bind(1, quota.key).bind(2, seconds(from)).bind(3, seconds(to));
+  int found;
+  while ((found = windows_touching_.step()) == SQLITE_ROW)
+    windows.push_back(window_of(windows_touching_));
+  windows_touching_.reset();
+  if (found != SQLITE_DONE) return fail(failure("cannot read").error());
 
-  windows_between_.bind(1, quota.key).bind(2, seconds(from)).bind(3, seconds(to));
-  while ((status = windows_between_.step()) == SQLITE_ROW)
-    windows.merge(window_of(windows_between_));
-  windows_between_.reset();
-  if (status != SQLITE_DONE) return fail(failure("cannot read").error());
-
-  return QuotaSeries{key, quota.label, quota.window_minutes, points.points(), windows.windows()};
+  return QuotaSeries{key, quota.label, quota.window_minutes, points.points(), std::move(windows)};
 }
 
 Result<std::vector<QuotaSeries>> HistoryDatabase::query(Instant from, Instant to) {

@@ -5,8 +5,11 @@
 //          one per named quota ever seen, named as last read
 // changes: quota, at, used_bp, resets_at
 //          one per change of a figure, keyed (quota, at) for range reads
+// slices:  quota, start, low_at, low_bp, high_at, high_bp
+//          each quarter hour's lowest and highest figure: long ranges read these
 // windows: quota, resets_at, peak_bp, reached_at, first_at, last_at
-//          what is kept of rows past the retention period
+//          kept up to date with every change; what stays of rows past the
+//          retention period
 // Times are Unix seconds (UTC); shares are basis points (hundredths of a
 // percent), which keeps a row at about twenty bytes.
 #include <cstdint>
@@ -23,6 +26,10 @@
 namespace sorvane::history {
 
 inline constexpr int kSchemaVersion = 1;
+// Each slice holds this much time; ranges longer than kRawRange are drawn from
+// slices, which are then finer than the thinning (kMaxPointsPerQuota) needs.
+inline constexpr std::chrono::minutes kSliceLength{15};
+inline constexpr std::chrono::days kRawRange{6};
 
 class HistoryDatabase {
  public:
@@ -69,7 +76,10 @@ class HistoryDatabase {
   Result<void> load_quotas();
   Result<std::int64_t> quota_key(const QuotaKey& key, const Figure& named);
   Result<void> put_change(std::int64_t quota, const StoredChange& change);
+  Result<void> put_slice(std::int64_t quota, const StoredChange& change);
+  Result<void> put_window(std::int64_t quota, const StoredChange& change);
   Result<void> fold_quota(std::int64_t quota, Instant cutoff, std::size_t& folded);
+  Result<void> add_points(std::int64_t quota, Instant from, Instant to, PointThinner& points);
   Result<QuotaSeries> series(const QuotaKey& key, const Quota& quota, Instant from, Instant to);
   Result<void> done(Statement& statement);  // steps a statement that answers no rows
   Result<void> failure(const std::string& what);
@@ -82,7 +92,8 @@ class HistoryDatabase {
 
   // Declared after the connection, so finalized before it closes.
   Statement add_quota_, rename_quota_, add_change_, last_before_, rows_between_, delete_before_,
-      find_window_, put_window_, windows_between_;
+      put_slice_, slices_between_, delete_slices_before_, find_window_, put_window_,
+      windows_touching_;
 };
 
 }  // namespace sorvane::history

@@ -111,11 +111,16 @@ void HistoryService::work() {
 }
 
 void HistoryService::open() {
-  auto opened = HistoryDatabase::open(settings_.file, now_());
+  const Instant now = now_();
+  auto opened = HistoryDatabase::open(settings_.file, now);
   if (!opened) {
-    say(true, "history off: " + opened.error());
+    // Said once; tried again now and then, quietly, in case the folder is fixed.
+    if (!open_failed_at_) say(true, "history off: " + opened.error());
+    open_failed_at_ = now;
     return;
   }
+  if (open_failed_at_) say(false, "history on: " + settings_.file.string());
+  open_failed_at_.reset();
   if (const auto& aside = opened.value().set_aside_as)
     say(true, "history: " + settings_.file.string() + " could not be read; kept as " +
                   aside->string() + ", a fresh one started");
@@ -135,6 +140,7 @@ void HistoryService::set_aside_damaged() {
 }
 
 void HistoryService::store(const Task& task) {
+  if (!database_ && open_failed_at_ && now_() - *open_failed_at_ >= kRetryOpenEvery) open();
   if (!database_) return;
   const nlohmann::json snapshot = parse_json(task.snapshot);
   const std::vector<QuotaSample> readings = quota_samples(snapshot, task.received);

@@ -50,6 +50,7 @@ class HistoryService {
   // each one holds every figure, so only passing figures are lost.
   static constexpr std::size_t kMaxWaitingSnapshots = 256;
   static constexpr std::chrono::hours kFoldEvery{6};
+  static constexpr std::chrono::minutes kRetryOpenEvery{10};
 
   // Opens the database on the worker; the main loop goes on meanwhile.
   HistoryService(
@@ -98,6 +99,7 @@ class HistoryService {
 
   // Worker only.
   std::unique_ptr<HistoryDatabase> database_;
+  std::optional<Instant> open_failed_at_;
   bool write_failing_ = false;
   std::optional<Instant> folded_at_;
 
