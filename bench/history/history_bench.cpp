@@ -6,7 +6,7 @@
 // own write path when it is not there yet, then prints: the database's size,
 // what a stored change costs the main loop (and the worker), the time of
 // /api/history?days=30 (and 400) from the real service, and the service's
-// memory with that database and with an empty one. Times are medians of --runs.
+// memory with that database and with a month of figures. Times are medians of --runs.
 #include <glib.h>
 
 #include <algorithm>
