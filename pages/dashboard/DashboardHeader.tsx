@@ -61,7 +61,7 @@ export function DashboardHeader({ connected, onOpenHistory, onOpenSettings }: Da
       <div class="popover-status-badge">
         <span class={`status-led ${connected ? 'live' : 'offline'}`} />
         <span class="status-text">{connected ? 'LIVE_SYNC' : 'OFFLINE'}</span>
-        <button class="settings-icon-btn history-icon-btn" aria-label="History" onClick={onOpenHistory}>
+        <button class="history-icon-btn" aria-label="History" onClick={onOpenHistory}>
           <HistoryIcon />
         </button>
         <button class="settings-icon-btn" aria-label="Settings" onClick={onOpenSettings}>
