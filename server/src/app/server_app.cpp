@@ -3,10 +3,12 @@
 #include <glib-unix.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "core/descriptor_limit.h"
 #include "core/log.h"
+#include "history/history_service.h"
 #include "http/http_server.h"
 #include "native/gobject_ptr.h"
 #include "snapshot/snapshot_model.h"
@@ -26,8 +28,15 @@ int run_server(const ServerConfig& config, const UserEnvironment& environment, L
   support::GMainLoopPtr loop(g_main_loop_new(nullptr, FALSE));
   const std::size_t descriptors = raise_descriptor_limit();
   SnapshotModel model;
+  std::unique_ptr<history::HistoryService> usage_history;
+  if (auto settings = history::history_settings(config, environment))
+    usage_history = std::make_unique<history::HistoryService>(std::move(*settings), log);
   HttpServer http(config, log, model.current_json(), connection_cap(descriptors));
-  model.set_listener([&http](const std::string& snapshot) { http.publish_snapshot(snapshot); });
+  http.set_history(usage_history.get());
+  model.set_listener([&http, &usage_history](const std::string& snapshot) {
+    http.publish_snapshot(snapshot);
+    if (usage_history) usage_history->record(snapshot);
+  });
 
   auto bound = http.listen();
   if (!bound) {

@@ -158,7 +158,7 @@ ServerConfig parse(const json& root, const std::filesystem::path& dir) {
   if (!root.is_object()) throw Invalid{"the configuration is not a JSON object"};
   only_keys(root,
             {"port", "push_interval_seconds", "keepalive_seconds", "allowed_origins", "video",
-             "sources", "client_queue_bytes"},
+             "sources", "client_queue_bytes", "history", "history_retention_days"},
             "");
   ServerConfig config;
   if (root.contains("port")) {
@@ -185,6 +185,20 @@ ServerConfig parse(const json& root, const std::filesystem::path& dir) {
         bytes.get<long long>() > (1LL << 30))
       throw Invalid{"\"client_queue_bytes\" must be an integer from 4096 to 1073741824"};
     config.client_queue_bytes = static_cast<std::size_t>(bytes.get<long long>());
+  }
+  if (root.contains("history")) {
+    const json& history = root["history"];
+    if (history.is_null() || history == false) {
+      config.history_enabled = false;
+    } else if (!history.is_boolean()) {
+      config.history_path = resolve(dir, string_field(root, "history", " (a path, or false for none)"));
+    }
+  }
+  if (root.contains("history_retention_days")) {
+    const json& days = root["history_retention_days"];
+    if (!days.is_number_integer() || days.get<long long>() < 1 || days.get<long long>() > 36500)
+      throw Invalid{"\"history_retention_days\" must be an integer from 1 to 36500"};
+    config.history_retention_days = static_cast<int>(days.get<long long>());
   }
   if (!root.contains("sources") || !root["sources"].is_array() || root["sources"].empty())
     throw Invalid{"\"sources\" must be a non-empty list"};

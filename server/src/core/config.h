@@ -16,6 +16,7 @@ using support::fail;
 using support::Result;
 
 inline constexpr std::string_view kShellOrigin = "quenbry://localhost";
+inline constexpr int kDefaultHistoryRetentionDays = 400;
 
 enum class SourceKind { demo, file, codex, claude, antigravity };
 
@@ -34,6 +35,10 @@ struct ServerConfig {
   std::filesystem::path video;  // empty: the video answers 404
   std::size_t client_queue_bytes = 1024 * 1024;
   std::vector<SourceConfig> sources;
+  // Usage history: "history" moves it (a path) or turns it off (false or null).
+  bool history_enabled = true;
+  std::filesystem::path history_path;  // empty: in the state folder
+  int history_retention_days = kDefaultHistoryRetentionDays;
   // Things worth a line in the log that do not stop the service.
   std::vector<std::string> warnings;
 };

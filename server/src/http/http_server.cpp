@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "history/history_route.h"
 #include "http/http_rules.h"
 #include "http/sse.h"
 
@@ -113,6 +114,8 @@ void HttpServer::handle(SoupServer*, SoupServerMessage* message, const char* pat
     server->serve_stream(message);
   } else if (requested == kVideoPath) {
     server->serve_video(message);
+  } else if (requested == history::kHistoryPath) {
+    history::serve_history(message, server->config_.allowed_origins, server->history_);
   } else {
     answer_text(message, SOUP_STATUS_NOT_FOUND, "not found\n");
   }

@@ -1,5 +1,6 @@
 #pragma once
-// The service's HTTP face on loopback: the event stream, the video, nothing else.
+// The service's HTTP face on loopback: the event stream, the video, the usage
+// history, nothing else.
 #include <libsoup/soup.h>
 
 #include <cstdint>
@@ -15,6 +16,9 @@
 namespace sorvane {
 
 class Logger;
+namespace history {
+class HistoryService;
+}
 
 class HttpServer {
  public:
@@ -33,6 +37,8 @@ class HttpServer {
   Result<std::uint16_t> listen();
   // New clients start from this snapshot; open streams receive it now.
   void publish_snapshot(const std::string& snapshot_json);
+  // Where /api/history is answered from; none: the history is turned off.
+  void set_history(history::HistoryService* history) { history_ = history; }
 
  private:
   static void handle(SoupServer* server, SoupServerMessage* message, const char* path,
@@ -53,6 +59,7 @@ class HttpServer {
   support::GBytesPtr keepalive_event_;
   MainLoopTimer keepalive_;
   bool video_missing_logged_ = false;
+  history::HistoryService* history_ = nullptr;
 };
 
 }  // namespace sorvane
