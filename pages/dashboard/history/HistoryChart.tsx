@@ -51,8 +51,9 @@ export function HistoryChart({ provider, quotas, from, to, range }: HistoryChart
           <path class="history-resets" d={laneMarks(resetLane)} stroke-opacity="0.7" />
         </g>
       ))}
-      {reached.map(({ x, y }) => (
-        <circle key={x} class="history-reached" cx={x} cy={y} r="2.5" fill={reachedColour} />
+      {/* Two quotas may reach their limits at the same moment. */}
+      {reached.map(({ x, y }, index) => (
+        <circle key={index} class="history-reached" cx={x} cy={y} r="2.5" fill={reachedColour} />
       ))}
     </svg>
   );
