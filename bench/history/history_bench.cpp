@@ -6,7 +6,7 @@
 // own write path when it is not there yet, then prints: the database's size,
 // what a stored change costs the main loop (and the worker), the time of
 // /api/history?days=30 (and 400) from the real service, and the service's
-// memory with that database and with an empty one. Times are medians of --runs.
+// memory with that database and with a month of figures. Times are medians of --runs.
 #include <glib.h>
 
 #include <algorithm>
@@ -59,7 +59,8 @@ constexpr int kMinutesInAYear = 365 * 24 * 60;
 Figure figure_at(const QuotaPlan& plan, Instant start, long minute) {
   const long window = plan.window.value_or(30 * 24 * 60);
   const long into = minute % window;
-  const double share = std::min(99.98, 100.0 * plan.per_window * static_cast<double>(into) / window);
+  const double share =
+      std::min(99.98, 100.0 * plan.per_window * static_cast<double>(into) / window);
   const double used = (2 * std::floor(share * 50) + static_cast<double>(minute % 2)) / 100;
   std::optional<Instant> reset;
   if (plan.window) reset = start + minutes(minute - into + window);
@@ -69,7 +70,8 @@ Figure figure_at(const QuotaPlan& plan, Instant start, long minute) {
 std::vector<QuotaSample> readings_at(Instant start, long minute) {
   std::vector<QuotaSample> readings;
   for (const QuotaPlan& plan : kQuotas)
-    readings.push_back({{plan.provider, plan.id}, figure_at(plan, start, minute), start + minutes(minute)});
+    readings.push_back(
+        {{plan.provider, plan.id}, figure_at(plan, start, minute), start + minutes(minute)});
   return readings;
 }
 
@@ -87,7 +89,8 @@ std::string snapshot_at(Instant start, long minute) {
         {{"id", plan.id},
          {"label", plan.label},
          {"used_pct", f.used_pct},
-         {"resets_at", f.resets_at ? nlohmann::json(format_instant(*f.resets_at)) : nlohmann::json()},
+         {"resets_at",
+          f.resets_at ? nlohmann::json(format_instant(*f.resets_at)) : nlohmann::json()},
          {"window_minutes", plan.window ? nlohmann::json(*plan.window) : nlohmann::json()},
          {"pace", nullptr}});
   }
@@ -131,11 +134,12 @@ void generate(const std::filesystem::path& file, Instant end, long span = kMinut
     auto added = db.record(readings_at(start, minute));
     if (!added) throw std::runtime_error(added.error());
     rows += added.value();
-    if (minute % (30 * 24 * 60) == 0) std::fprintf(stderr, "  generating: day %ld\n", minute / 1440);
+    if (minute % (30 * 24 * 60) == 0)
+      std::fprintf(stderr, "  generating: day %ld\n", minute / 1440);
   }
   const double seconds = ms_since(began) / 1000;
-  std::printf("generated %zu rows in %.0f s: %.1f µs per stored change on the worker\n", rows, seconds,
-              seconds * 1e6 / static_cast<double>(rows));
+  std::printf("generated %zu rows in %.0f s: %.1f µs per stored change on the worker\n", rows,
+              seconds, seconds * 1e6 / static_cast<double>(rows));
 }
 
 // The main loop's share of storing: HistoryService::record on a snapshot in
@@ -160,9 +164,10 @@ void main_loop_cost(const std::filesystem::path& file, int runs) {
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
   }
-  std::printf("main loop per snapshot of 9 changes: median %.1f µs, p99 %.1f µs, max %.1f µs "
-              "(%.2f µs per change)\n",
-              median(micros), percentile(micros, 0.99), percentile(micros, 1.0), median(micros) / 9);
+  std::printf(
+      "main loop per snapshot of 9 changes: median %.1f µs, p99 %.1f µs, max %.1f µs "
+      "(%.2f µs per change)\n",
+      median(micros), percentile(micros, 0.99), percentile(micros, 1.0), median(micros) / 9);
 }
 
 long status_kib(pid_t pid, const char* field) {
@@ -186,8 +191,8 @@ struct ServiceFigures {
 ServiceFigures measure_service(const std::filesystem::path& file, int runs) {
   sorvane::testing::TempDir dir;
   const auto usage = dir / "usage.json";
-  sorvane::testing::write_file(
-      usage, R"({"claude": {"rate_limit_pct": 1, "rate_limit_pct_secondary": 1},
+  sorvane::testing::write_file(usage,
+                               R"({"claude": {"rate_limit_pct": 1, "rate_limit_pct_secondary": 1},
                  "codex": {"rate_limit_pct": 1}, "antigravity": {"rate_limit_pct": 1,
                  "rate_limit_pct_secondary": 1}})");
   nlohmann::json config = {{"port", 0},
@@ -199,20 +204,23 @@ ServiceFigures measure_service(const std::filesystem::path& file, int runs) {
   ServiceFigures figures;
   // The first answer waits for the worker to open (and check) the file.
   for (;;) {
-    const auto response = sorvane::testing::http_request(server.port(), "GET", "/api/history?days=30",
-                                                         {}, std::chrono::seconds(120));
+    const auto response = sorvane::testing::http_request(
+        server.port(), "GET", "/api/history?days=30", {}, std::chrono::seconds(120));
     if (response.status == 200) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   figures.first_answer_ms = ms_since(started);
-  for (const auto& [days, into] : {std::pair{30, &figures.days30_ms}, std::pair{400, &figures.days400_ms}}) {
+  for (const auto& [days, into] :
+       {std::pair{30, &figures.days30_ms}, std::pair{400, &figures.days400_ms}}) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
       const auto began = SteadyClock::now();
       const auto response = sorvane::testing::http_request(
-          server.port(), "GET", "/api/history?days=" + std::to_string(days), {}, std::chrono::seconds(60));
+          server.port(), "GET", "/api/history?days=" + std::to_string(days), {},
+          std::chrono::seconds(60));
       times.push_back(ms_since(began));
-      if (response.status != 200) throw std::runtime_error("answer " + std::to_string(response.status));
+      if (response.status != 200)
+        throw std::runtime_error("answer " + std::to_string(response.status));
       if (days == 30) figures.answer_bytes = response.body.size();
     }
     *into = median(times);
@@ -236,7 +244,8 @@ int main(int argc, char** argv) {
   file = std::filesystem::absolute(file);
   try {
     if (!std::filesystem::exists(file)) generate(file, to_instant(Clock::now()));
-    std::printf("database: %.1f MB (%s)\n", static_cast<double>(file_bytes(file)) / 1e6, file.c_str());
+    std::printf("database: %.1f MB (%s)\n", static_cast<double>(file_bytes(file)) / 1e6,
+                file.c_str());
 
     const ServiceFigures full = measure_service(file, runs);
     // The same questions against a month of figures: the memory must not follow the file.
@@ -246,9 +255,10 @@ int main(int argc, char** argv) {
     std::printf("/api/history?days=30: median %.1f ms (%zu bytes); days=400: median %.1f ms\n",
                 full.days30_ms, full.answer_bytes, full.days400_ms);
     std::printf("first answer after start (open and quick_check): %.0f ms\n", full.first_answer_ms);
-    std::printf("service memory after the questions: RSS %ld KiB (peak %ld KiB); with a month "
-                "of figures: RSS %ld KiB (peak %ld KiB), days=30 %.1f ms\n",
-                full.rss_kib, full.peak_kib, month.rss_kib, month.peak_kib, month.days30_ms);
+    std::printf(
+        "service memory after the questions: RSS %ld KiB (peak %ld KiB); with a month "
+        "of figures: RSS %ld KiB (peak %ld KiB), days=30 %.1f ms\n",
+        full.rss_kib, full.peak_kib, month.rss_kib, month.peak_kib, month.days30_ms);
 
     main_loop_cost(file, std::max(runs * 50, 500));
   } catch (const std::exception& error) {
