@@ -14,11 +14,13 @@ function flattenDocuments(): Plugin {
   };
 }
 
-// Four scripts exactly: the two entries, the shared chunk (view library, command channel,
-// common components) and the window-API chunk. Style sheets stay with their entries.
+// Five scripts exactly: the two entries, the shared chunk (view library, command channel,
+// common components), the window-API chunk and the history panel's body, which the dashboard
+// loads only when the panel opens. Style sheets stay with their entries.
 function chunkOf(id: string): string | undefined {
   if (/\.css($|\?)/.test(id)) return undefined;
   if (id.includes('/common/window-api')) return 'window';
+  if (id.includes('/dashboard/history/')) return 'history';
   if (id.includes('node_modules') || id.includes('/common/') || id.startsWith('\0')) return 'shared';
   return undefined;
 }

@@ -20,13 +20,34 @@ function GearIcon() {
   );
 }
 
+/** A clock face with an arrow running back round it. */
+function HistoryIcon() {
+  return (
+    <svg
+      width="16"
+      height="16"
+      viewBox="0 0 24 24"
+      fill="none"
+      stroke="currentColor"
+      stroke-width="2"
+      stroke-linecap="round"
+      stroke-linejoin="round"
+      aria-hidden="true"
+    >
+      <path d="M3 12a9 9 0 1 0 2.6-6.4L3 8" />
+      <path d="M3 3v5h5M12 7v5l3 2" />
+    </svg>
+  );
+}
+
 interface DashboardHeaderProps {
   connected: boolean;
+  onOpenHistory: () => void;
   onOpenSettings: () => void;
 }
 
 /** Only the marked elements themselves start a window drag; the badge and its button do not. */
-export function DashboardHeader({ connected, onOpenSettings }: DashboardHeaderProps) {
+export function DashboardHeader({ connected, onOpenHistory, onOpenSettings }: DashboardHeaderProps) {
   return (
     <header class="popover-header-section" data-drag-region>
       <div class="popover-title-group" data-drag-region>
@@ -40,6 +61,9 @@ export function DashboardHeader({ connected, onOpenSettings }: DashboardHeaderPr
       <div class="popover-status-badge">
         <span class={`status-led ${connected ? 'live' : 'offline'}`} />
         <span class="status-text">{connected ? 'LIVE_SYNC' : 'OFFLINE'}</span>
+        <button class="history-icon-btn" aria-label="History" onClick={onOpenHistory}>
+          <HistoryIcon />
+        </button>
         <button class="settings-icon-btn" aria-label="Settings" onClick={onOpenSettings}>
           <GearIcon />
         </button>

@@ -206,6 +206,20 @@ describe('DashboardView', () => {
     expect(document.querySelector('.theme-btn.active')!.textContent).toBe('Light');
   });
 
+  it('opens the history panel from the History button beside the gear, and Escape closes it', async () => {
+    const historyFetch = vi.fn(() => new Promise<Response>(() => {}));
+    render(<DashboardView streamDeps={streamDeps} historyFetch={historyFetch} />);
+    const buttons = [...document.querySelectorAll('.popover-status-badge button')];
+    expect(buttons.map((button) => button.getAttribute('aria-label'))).toEqual(['History', 'Settings']);
+
+    fireEvent.click(screen.getByRole('button', { name: 'History' }));
+    expect(screen.getByRole('dialog', { name: 'History' }).querySelector('h2')!.textContent).toBe('HISTORY');
+    await act(() => vi.dynamicImportSettled());
+    expect(historyFetch).toHaveBeenCalledWith('http://127.0.0.1:8000/api/history?days=7', expect.anything());
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
   it('stops its ticker, pulse timers and stream at unmount', () => {
     const view = render(<DashboardView streamDeps={streamDeps} />);
     stream.fail(); // leaves a reconnect pending too

@@ -9,6 +9,8 @@ import { formatClockText } from './clockText';
 import { ConcreteNoiseFilter } from './ConcreteNoiseFilter';
 import { ConcreteOverlay } from './ConcreteOverlay';
 import { DashboardHeader } from './DashboardHeader';
+import type { Fetch } from './history/historyFetch';
+import { HistoryPanel } from './HistoryPanel';
 import { shellAlertsBridge, type AlertsBridge } from './alertsBridge';
 import { useDesktopPreferences, type DesktopBridge } from './desktopPreferences';
 import type { StorageAccess } from './persistentSetting';
@@ -27,6 +29,7 @@ export interface DashboardViewProps {
   streamDeps?: UsageStreamDeps;
   desktop?: DesktopBridge;
   alertsBridge?: AlertsBridge;
+  historyFetch?: Fetch;
 }
 
 const currentScreen = () => window.screen;
@@ -38,9 +41,11 @@ export function DashboardView({
   streamDeps,
   desktop,
   alertsBridge = shellAlertsBridge,
+  historyFetch,
 }: DashboardViewProps) {
   const preferences = useDesktopPreferences(usePreferences(storage), storage, desktop);
   const [settingsOpen, setSettingsOpen] = useState(false);
+  const [historyOpen, setHistoryOpen] = useState(false);
   const speed = motionFactor(preferences.animationSpeed);
   useRootMotionFactor(speed);
 
@@ -66,6 +71,7 @@ export function DashboardView({
     [windowApi, screen],
   );
   const closeSettings = useCallback(() => setSettingsOpen(false), []);
+  const closeHistory = useCallback(() => setHistoryOpen(false), []);
   useWidgetToggleRequests(popOut);
   useDesktopIntegration({
     snapshot: snapshot === DEFAULT_SNAPSHOT ? null : snapshot,
@@ -80,8 +86,13 @@ export function DashboardView({
     <div class="pulse-desktop-environment">
       <div class="popover-window">
         {settingsOpen && <SettingsPanel {...preferences} onClose={closeSettings} />}
+        {historyOpen && <HistoryPanel onClose={closeHistory} fetchFn={historyFetch} />}
         <ConcreteOverlay />
-        <DashboardHeader connected={connected} onOpenSettings={() => setSettingsOpen(true)} />
+        <DashboardHeader
+          connected={connected}
+          onOpenHistory={() => setHistoryOpen(true)}
+          onOpenSettings={() => setSettingsOpen(true)}
+        />
         <SpheresGrid
           snapshot={snapshot}
           countdowns={countdowns}

@@ -2,7 +2,8 @@ import { fireEvent, render, screen } from '@testing-library/preact';
 import { useState } from 'preact/hooks';
 import type { StorageAccess } from './persistentSetting';
 import { usePreferences } from './preferences';
-import { PANEL_OPEN_CLASS, SettingsPanel } from './SettingsPanel';
+import { PANEL_OPEN_CLASS } from './modalPanel';
+import { SettingsPanel } from './SettingsPanel';
 
 /** The panel as the dashboard holds it: preferences outlive the panel, which mounts only while open. */
 function Harness({ storage }: { storage?: StorageAccess }) {

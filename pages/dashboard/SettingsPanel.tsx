@@ -1,9 +1,10 @@
 import type { FunctionComponent } from 'preact';
-import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { useState } from 'preact/hooks';
 import { AlertsTab } from './AlertsTab';
 import { AppearanceTab } from './AppearanceTab';
 import { DataSourceTab } from './DataSourceTab';
 import { GeneralTab } from './GeneralTab';
+import { useEscape, useOpenMark } from './modalPanel';
 import type { Preferences } from './preferences';
 
 export type SettingsPanelProps = Preferences & { onClose: () => void };
@@ -38,42 +39,11 @@ export function warmTabIcons(doc: Document = document): void {
   probe.remove();
 }
 
-/** Escape closes the panel as it would a dialog; a pending question is answered "no" first. */
-function useEscape(confirmingReset: boolean, setConfirmingReset: (confirming: boolean) => void, onClose: () => void) {
-  const latest = useRef({ confirmingReset, setConfirmingReset, onClose });
-  latest.current = { confirmingReset, setConfirmingReset, onClose };
-  useEffect(() => {
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key !== 'Escape' || event.defaultPrevented) return;
-      event.preventDefault();
-      const current = latest.current;
-      if (current.confirmingReset) current.setConfirmingReset(false);
-      else current.onClose();
-    };
-    window.addEventListener('keydown', onKeyDown);
-    return () => window.removeEventListener('keydown', onKeyDown);
-  }, []);
-}
-
-/**
- * Marks the document while the panel is open, so that what lies beneath its veil holds still and
- * is blurred. Set before the panel's first frame: a frame of the panel over a sharp dashboard
- * would be a frame drawn twice.
- */
-export const PANEL_OPEN_CLASS = 'settings-open';
-
-function useOpenMark() {
-  useLayoutEffect(() => {
-    const root = document.documentElement;
-    root.classList.add(PANEL_OPEN_CLASS);
-    return () => root.classList.remove(PANEL_OPEN_CLASS);
-  }, []);
-}
-
 export function SettingsPanel(props: SettingsPanelProps) {
   const [activeTab, setActiveTab] = useState<TabId>('datasource');
   const [confirmingReset, setConfirmingReset] = useState(false);
-  useEscape(confirmingReset, setConfirmingReset, props.onClose);
+  // A pending question is answered "no" first.
+  useEscape(() => (confirmingReset ? setConfirmingReset(false) : props.onClose()));
   useOpenMark();
   const Content = TABS.find((tab) => tab.id === activeTab)!.content;
   return (

@@ -24,7 +24,7 @@ AppContext build_app_context() {
 
   auto hashes = embedded_script_hashes();
   auto icon = default_window_icon_rgba();
-  if (hashes.size() != 4 || icon.size() != 32 * 32 * 4)
+  if (hashes.size() != 5 || icon.size() != 32 * 32 * 4)
     throw std::runtime_error("embedded asset table is incomplete");
 
   return AppContext{kIdentity, std::move(main_window), build_content_security_policy(hashes),

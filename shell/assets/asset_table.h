@@ -18,7 +18,7 @@ struct EmbeddedAsset {
 std::span<const EmbeddedAsset> embedded_assets();
 const EmbeddedAsset* find_embedded_asset(std::string_view path);
 
-// "'sha256-…'" of the four scripts: widget, dashboard, shared, window API.
+// "'sha256-…'" of the five scripts: widget, dashboard, shared, window API, history panel.
 std::span<const std::string_view> embedded_script_hashes();
 
 // The 32x32 RGBA default window icon.

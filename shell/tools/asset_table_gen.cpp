@@ -1,5 +1,5 @@
 // Build-time generator of the embedded asset table: Brotli-compressed blobs linked in with
-// .incbin, a perfect-hash lookup by path, and the SHA-256 hashes of the four page scripts.
+// .incbin, a perfect-hash lookup by path, and the SHA-256 hashes of the page scripts.
 //
 // usage: asset_table_gen --dist DIR --resources DIR --out DIR
 #include <brotli/encode.h>
@@ -107,30 +107,37 @@ std::string cpp_string(const std::string& s) {
   return out + "\"";
 }
 
+// The page build's scripts, in the order of their hashes: the two entries, the shared chunk, the
+// window-API chunk and the history panel's body (loaded by the dashboard when the panel opens).
+constexpr const char* kScripts[] = {"widget", "index", "shared", "window", "history"};
+
+bool is_page_script(const std::string& base) {
+  return std::find(std::begin(kScripts), std::end(kScripts), base) != std::end(kScripts);
+}
+
 struct PageBuild {
   std::map<std::string, fs::path> scripts;  // base name -> file
   std::map<std::string, fs::path> styles;
 };
 
-// The page build must emit exactly the two entries, the shared chunk and the window-API chunk,
-// plus one style sheet per entry, each named base-hash8.ext.
+// The page build must emit exactly those scripts, plus one style sheet per entry, each named
+// base-hash8.ext.
 PageBuild scan_page_build(const fs::path& assets_dir) {
-  static const std::regex name_re(R"(^(index|widget|shared|window)-[A-Za-z0-9_-]{8}\.(js|css)$)");
+  static const std::regex name_re(R"(^([a-z]+)-[A-Za-z0-9_-]{8}\.(js|css)$)");
   PageBuild build;
   for (const auto& file : fs::directory_iterator(assets_dir)) {
     std::smatch m;
     const std::string name = file.path().filename().string();
-    if (!std::regex_match(name, m, name_re))
+    if (!std::regex_match(name, m, name_re) || (m[2] == "js" && !is_page_script(m[1].str())))
       throw std::runtime_error("unexpected file in page build: " + name);
     auto& bucket = m[2] == "js" ? build.scripts : build.styles;
     if (!bucket.emplace(m[1], file.path()).second)
       throw std::runtime_error("two page files share the base name " + m[1].str());
   }
-  for (const char* base : {"index", "widget", "shared", "window"})
+  for (const char* base : kScripts)
     if (!build.scripts.count(base)) throw std::runtime_error(std::string("missing script ") + base);
-  if (build.scripts.size() != 4 || build.styles.size() != 2 || !build.styles.count("index") ||
-      !build.styles.count("widget"))
-    throw std::runtime_error("page build must emit four scripts and the two entry style sheets");
+  if (build.styles.size() != 2 || !build.styles.count("index") || !build.styles.count("widget"))
+    throw std::runtime_error("page build must emit the two entry style sheets and no other");
   return build;
 }
 
@@ -205,7 +212,7 @@ void generate(const fs::path& dist, const fs::path& resources, const fs::path& o
   cpp << "constexpr int kSlots[" << slots << "] = {";
   for (std::size_t i = 0; i < table.size(); ++i) cpp << (i ? ", " : "") << table[i];
   cpp << "};\n\nconstexpr std::string_view kScriptHashes[] = {\n";
-  for (const char* base : {"widget", "index", "shared", "window"})
+  for (const char* base : kScripts)
     cpp << "    " << cpp_string(script_hash(read_file(pages.scripts.at(base)))) << ",\n";
   cpp << R"(};
 

@@ -2,6 +2,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <regex>
 #include <set>
 
@@ -42,23 +43,23 @@ TEST(AssetTable, HoldsThePagesFontsAndMediaUnderTheirPaths) {
                                           "/liquid-still-2.png", "/liquid-still-3.png", "/liquid-still-4.png",
                                           "/liquid-still-5.png", "/liquid-still-6.png", "/liquid-still-7.png"}));
   std::set<std::string> bases;
-  const std::regex name(R"(/assets/(index|widget|shared|window)-[A-Za-z0-9_-]{8}\.(js|css))");
+  const std::regex name(R"(/assets/(index|widget|shared|window|history)-[A-Za-z0-9_-]{8}\.(js|css))");
   for (const auto& path : generated) {
     std::smatch m;
     ASSERT_TRUE(std::regex_match(path, m, name)) << path;
     bases.insert(m[1].str() + "." + m[2].str());
   }
-  EXPECT_EQ(bases, (std::set<std::string>{"index.js", "widget.js", "shared.js", "window.js", "index.css",
-                                          "widget.css"}));
+  EXPECT_EQ(bases, (std::set<std::string>{"index.js", "widget.js", "shared.js", "window.js", "history.js",
+                                          "index.css", "widget.css"}));
   EXPECT_EQ(find_embedded_asset("/nothing"), nullptr);
   EXPECT_EQ(find_embedded_asset("index.html"), nullptr);
 }
 
 TEST(AssetTable, ScriptHashesAreThoseOfTheEmbeddedScriptsInOrder) {
   auto hashes = embedded_script_hashes();
-  ASSERT_EQ(hashes.size(), 4u);
-  const char* order[] = {"widget", "index", "shared", "window"};
-  for (int i = 0; i < 4; ++i) {
+  const char* order[] = {"widget", "index", "shared", "window", "history"};
+  ASSERT_EQ(hashes.size(), std::size(order));
+  for (std::size_t i = 0; i < std::size(order); ++i) {
     const EmbeddedAsset* script = nullptr;
     for (const auto& asset : embedded_assets())
       if (asset.path.starts_with(std::string("/assets/") + order[i] + "-") && asset.path.ends_with(".js"))
@@ -89,13 +90,22 @@ TEST(AssetTable, DocumentsReferenceTheEmbeddedNames) {
     if (widget_file) {
       EXPECT_NE(widget.find(path), std::string::npos) << path;
     }
+    // Loaded by the dashboard's script only when the history panel opens.
+    if (path.starts_with("/assets/history-")) {
+      EXPECT_EQ(index.find(path), std::string::npos) << path;
+      bool imported = false;
+      for (const auto& script : embedded_assets())
+        if (script.path.starts_with("/assets/index-") && script.path.ends_with(".js"))
+          imported = text_of(script.path).find("import(\"./" + path.substr(8) + "\")") != std::string::npos;
+      EXPECT_TRUE(imported) << path;
+    }
   }
   EXPECT_NE(index.find("<title>AI Compute &amp; Log Dashboard</title>"), std::string::npos);
   EXPECT_NE(widget.find("<title>Sorvane Widget</title>"), std::string::npos);
   EXPECT_EQ(index.find("<script>"), std::string::npos);  // no inline scripts
 }
 
-TEST(AssetTable, ContextCarriesPolicyWithTheFourHashesAndTheIcon) {
+TEST(AssetTable, ContextCarriesPolicyWithTheScriptHashesAndTheIcon) {
   AppContext context = build_app_context();
   for (auto hash : embedded_script_hashes())
     EXPECT_NE(context.content_security_policy.find(hash), std::string::npos);

@@ -34,14 +34,15 @@ export async function ensurePortFree(port) {
 
 // A configuration in `dir` whose one source is `snapshot`, written beside it; answers its path.
 // `video`: the file it serves, if any; `allowedOrigins`: page origins besides the app's own (a
-// browser serving the pages).
-export async function writeSnapshotConfig(dir, snapshot, { video, allowedOrigins = [] } = {}) {
+// browser serving the pages); `history`: the usage history's file, if not the default one.
+export async function writeSnapshotConfig(dir, snapshot, { video, allowedOrigins = [], history } = {}) {
   const snapshotFile = join(dir, 'snapshot.json');
   const config = join(dir, 'sorvane.json');
   await writeFile(snapshotFile, JSON.stringify(snapshot));
   await writeFile(config, JSON.stringify({
     port: BACKEND_PORT,
     ...(video && { video }),
+    ...(history && { history }),
     allowed_origins: allowedOrigins,
     sources: [{ type: 'file', path: snapshotFile }],
   }));
