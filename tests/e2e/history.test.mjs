@@ -25,7 +25,8 @@ const READINGS = [
   { at: -71 * HOUR, claude: [100, -70 * HOUR, 20], codex: [10, -68 * HOUR] },
   { at: -HOUR, claude: [20, 4 * HOUR, 45], codex: [30, 3 * HOUR] },
 ];
-// The file source wants each record's old fields too; Antigravity lists no quotas, so it has no history.
+// The file source wants each record's old fields too. Antigravity is closed (no figures to keep),
+// so it has no history.
 const snapshot = ({ at: measured, claude: [fiveHour, fiveHourReset, weekly], codex: [codex, codexReset] }) => ({
   claude: {
     updated_at: at(measured),
@@ -34,7 +35,7 @@ const snapshot = ({ at: measured, claude: [fiveHour, fiveHourReset, weekly], cod
     quotas: [quota('five_hour', '5-hour', 300, fiveHour, fiveHourReset), quota('seven_day', 'Weekly', 10080, weekly, 48 * HOUR)],
   },
   codex: { updated_at: at(measured), rate_limit_pct: codex, quotas: [quota('five_hour', '5-hour', 300, codex, codexReset)] },
-  antigravity: { rate_limit_pct: 0, rate_limit_pct_secondary: 0 },
+  antigravity: { rate_limit_pct: 0, rate_limit_pct_secondary: 0, available: false },
 });
 
 async function historyPoints() {

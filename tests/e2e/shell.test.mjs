@@ -55,7 +55,8 @@ test('an unknown path answers the dashboard document with the script and connect
   const policy = directives(answer.policy);
   const scripts = policy.get('script-src') ?? [];
   assert.equal(scripts[0], "'self'");
-  assert.equal(scripts.length, 5, `script-src ${scripts.join(' ')}`);
+  // 'self' and the five page scripts: two entries, the shared chunk, the window API, the history view.
+  assert.equal(scripts.length, 6, `script-src ${scripts.join(' ')}`);
   for (const source of scripts.slice(1)) assert.match(source, /^'sha256-[A-Za-z0-9+/]{43}='$/);
   assert.ok(policy.get('connect-src')?.includes('http://127.0.0.1:8000'));
   assert.doesNotMatch(answer.policy, /nonce/);
