@@ -12,7 +12,6 @@
 #include <string>
 
 #include "app/state_registry.h"
-#include "backend/child_launch.h"
 #include "backend/supervisor.h"
 
 namespace {
@@ -56,7 +55,7 @@ void SpawnBackend(benchmark::State& state, bool present) {
   auto events = std::make_shared<NoChildEvents>();
   for (auto _ : state) {
     quenbry::StateRegistry registry;
-    quenbry::spawn_backend(registry, context, events, quenbry::launch_child);
+    quenbry::spawn_backend(registry, context, events, quenbry::system_child_control());
     state.PauseTiming();
     while (waitpid(-1, nullptr, WNOHANG) > 0 || (present && waitpid(-1, nullptr, 0) > 0)) {
     }

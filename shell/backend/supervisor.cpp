@@ -179,11 +179,6 @@ void spawn_backend(StateRegistry& state, const SupervisorContext& context,
   state.manage(std::move(supervisor));
 }
 
-void spawn_backend(StateRegistry& state, const SupervisorContext& context,
-                   std::shared_ptr<ChildEvents> events, ChildLauncher launcher) {
-  spawn_backend(state, context, std::move(events), ChildControl{std::move(launcher), kill_child});
-}
-
 void spawn_backend(StateRegistry& state) {
   std::error_code error;
   const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);

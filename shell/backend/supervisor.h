@@ -88,9 +88,6 @@ class BackendSupervisor {
 void spawn_backend(StateRegistry& state, const SupervisorContext& context,
                    std::shared_ptr<ChildEvents> events, ChildControl control,
                    AnswerWatch watch = {});
-// The same with a launcher of its own, the system's kill and no watch for answers.
-void spawn_backend(StateRegistry& state, const SupervisorContext& context,
-                   std::shared_ptr<ChildEvents> events, ChildLauncher launcher);
 // The same with the process environment, the shell's own folder, stdout, stderr, the run loop
 // and the pages' backend address to watch.
 void spawn_backend(StateRegistry& state);
