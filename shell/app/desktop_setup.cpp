@@ -52,8 +52,8 @@ void install_desktop_integration(Application& app) {
 DesktopIntegration* desktop_integration(Application& app) { return app.state().try_get<DesktopIntegration>(); }
 
 void follow_desktop_color_scheme(Application& app) {
-  app.state().manage(
-      std::make_shared<ColorSchemeFollower>(make_portal_color_scheme_source(), gtk_dark_preference_setter()));
+  app.state().manage(std::make_shared<ColorSchemeFollower>(make_portal_color_scheme_source(),
+                                                           gtk_dark_preference_setter()));
 }
 
 }  // namespace quenbry

@@ -25,12 +25,15 @@ using GVariantPtr = support::GHandle<GVariant, g_variant_unref>;
 // The value inside however many variants it comes in (`Read` wraps it twice, `ReadOne` once).
 ColorScheme scheme_from_variant(GVariant* value) {
   GVariantPtr held(g_variant_ref(value));
-  while (g_variant_is_of_type(held.get(), G_VARIANT_TYPE_VARIANT)) held.reset(g_variant_get_variant(held.get()));
+  while (g_variant_is_of_type(held.get(), G_VARIANT_TYPE_VARIANT))
+    held.reset(g_variant_get_variant(held.get()));
   if (!g_variant_is_of_type(held.get(), G_VARIANT_TYPE_UINT32)) return ColorScheme::kNoPreference;
   return color_scheme_from_portal(g_variant_get_uint32(held.get()));
 }
 
-bool cancelled(const GError* error) { return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED); }
+bool cancelled(const GError* error) {
+  return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+}
 
 class PortalColorSchemeSource final : public ColorSchemeSource {
  public:
@@ -67,8 +70,9 @@ class PortalColorSchemeSource final : public ColorSchemeSource {
 
   void read(const char* method, GAsyncReadyCallback done) {
     g_dbus_connection_call(bus_.get(), kPortalName, kPortalPath, kSettingsInterface, method,
-                           g_variant_new("(ss)", kAppearance, kColorSchemeKey), G_VARIANT_TYPE("(v)"),
-                           G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, cancellable_.get(), done, this);
+                           g_variant_new("(ss)", kAppearance, kColorSchemeKey),
+                           G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs,
+                           cancellable_.get(), done, this);
   }
 
   // Portals before version 2 have only `Read`.
@@ -104,8 +108,8 @@ class PortalColorSchemeSource final : public ColorSchemeSource {
     self.tell(scheme_from_variant(value.get()));
   }
 
-  static void on_setting_changed(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                                 GVariant* parameters, gpointer data) {
+  static void on_setting_changed(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                 const gchar*, GVariant* parameters, gpointer data) {
     if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssv)"))) return;
     const gchar* key = nullptr;
     g_variant_get_child(parameters, 1, "&s", &key);
@@ -142,7 +146,8 @@ ColorSchemeFollower::Apply gtk_dark_preference_setter() {
       gtk_settings_reset_property(settings, kDarkSetting);
       return;
     }
-    g_object_set(settings, kDarkSetting, static_cast<gboolean>(preference == DarkPreference::kDark), nullptr);
+    g_object_set(settings, kDarkSetting, static_cast<gboolean>(preference == DarkPreference::kDark),
+                 nullptr);
   };
 }
 
