@@ -36,13 +36,14 @@ beforeEach(() => {
 afterEach(() => consoleError.mockRestore());
 
 describe('SettingsPanel', () => {
-  it('shows every default on empty storage', () => {
+  it('shows every default on empty storage', async () => {
     render(<Harness />);
     const active = () => document.querySelector('.settings-tab.active')!.textContent;
     expect(active()).toBe('🔗DATA SOURCE');
     expect(document.querySelector('.radio-option.selected')!.textContent).toContain('🍪 CodexBar / Cookie Mode');
     expect((document.querySelector('input[value="codexbar"]') as HTMLInputElement).checked).toBe(true);
     expect(screen.queryByText('API Keys')).toBeNull();
+    await screen.findByText('On this machine');
     expect(texts('.section-title')).toEqual(['Data Collection Method', 'On this machine']);
 
     tab('ALERTS');

@@ -54,16 +54,21 @@ describe('On this machine', () => {
     expect(document.body.textContent).not.toContain('sk-ant-secret');
   });
 
-  it.each([
-    ['no service at all', () => Promise.reject(new TypeError('Load failed'))],
-    ['an error status', () => new Response('not found\n', { status: 404 })],
-    ['an answer that is not JSON', () => new Response('<html>')],
-    ['JSON that is not a list of sources', () => Response.json({ sources: 'none' })],
-  ])('says the service is not running for %s', async (_case, answer) => {
-    render(<OnThisMachine fetchFn={fakeService(answer).fetchFn} />);
+  it('says so when no service answers', async () => {
+    render(<OnThisMachine fetchFn={fakeService(() => Promise.reject(new TypeError('Load failed'))).fetchFn} />);
     await settle();
     expect(rows()).toEqual([]);
     expect(screen.getByText('The service is not running, so nothing can be read on this machine.')).toBeTruthy();
+  });
+
+  it.each([
+    ['an error status (a service without the route)', () => new Response('not found\n', { status: 404 })],
+    ['an answer that is not JSON', () => new Response('<html>')],
+    ['JSON that is not a list of sources', () => Response.json({ sources: 'none' })],
+  ])('shows nothing, not even its title, for %s', async (_case, answer) => {
+    const view = render(<OnThisMachine fetchFn={fakeService(answer).fetchFn} />);
+    await settle();
+    expect(view.container.innerHTML).toBe('');
   });
 
   it('asks again every 10 s while shown, follows the service stopping and starting, and stops when hidden', async () => {

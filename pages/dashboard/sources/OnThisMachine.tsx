@@ -8,6 +8,7 @@ const SERVICE_DOWN = 'The service is not running, so nothing can be read on this
 /** Where the service reads each provider's figures, and how that is going right now. */
 export function OnThisMachine({ fetchFn }: { fetchFn?: Fetch }) {
   const state = useSources(fetchFn);
+  if (state.kind !== 'ready' && state.kind !== 'down') return null;
   return (
     <SettingSection title="On this machine">
       {state.kind === 'down' && <p class="section-desc">{SERVICE_DOWN}</p>}
