@@ -192,18 +192,24 @@ describe('DashboardView', () => {
     ]);
   });
 
-  it('opens the settings panel from the gear and keeps preferences across openings', () => {
-    render(<DashboardView streamDeps={streamDeps} />);
+  it('opens the settings panel from the gear, keeps preferences across openings and draws the theme chosen', () => {
+    const sourcesFetch = vi.fn(() => Promise.reject(new TypeError('Load failed')));
+    render(<DashboardView streamDeps={streamDeps} sourcesFetch={sourcesFetch} />);
     expect(document.querySelector('.settings-modal-overlay')).toBeNull();
+    expect(document.documentElement.dataset.theme).toBe('dark');
     fireEvent.click(screen.getByLabelText('Settings'));
     fireEvent.click(screen.getByText('APPEARANCE'));
     fireEvent.click(screen.getByText('Light'));
+    expect(document.documentElement.dataset.theme).toBe('light');
     fireEvent.click(screen.getByText('×'));
     expect(document.querySelector('.settings-modal-overlay')).toBeNull();
 
     fireEvent.click(screen.getByLabelText('Settings'));
     fireEvent.click(screen.getByText('APPEARANCE'));
     expect(document.querySelector('.theme-btn.active')!.textContent).toBe('Light');
+    fireEvent.click(screen.getByText('Dark'));
+    expect(document.documentElement.dataset.theme).toBe('dark');
+    expect(sourcesFetch).toHaveBeenCalledTimes(2);
   });
 
   it('opens the history panel from the History button beside the gear, and Escape closes it', async () => {

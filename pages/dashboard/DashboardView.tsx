@@ -3,11 +3,13 @@ import type { ProviderKey } from '../common/providers';
 import { motionFactor, useRootMotionFactor } from '../common/motionSpeed';
 import { NO_COUNTDOWNS, snapshotCountdowns } from '../common/orbFigures';
 import { DEFAULT_SNAPSHOT } from '../common/snapshot';
+import { useRootTheme, type MatchMedia } from '../common/theme';
 import { useTicker } from '../common/useTicker';
 import { useUsageStream, type UsageStreamDeps } from '../common/useUsageStream';
 import { formatClockText } from './clockText';
 import { ConcreteNoiseFilter } from './ConcreteNoiseFilter';
 import { ConcreteOverlay } from './ConcreteOverlay';
+import { CONCRETE_GRAINS } from './concreteGrain';
 import { DashboardHeader } from './DashboardHeader';
 import type { Fetch } from './history/historyFetch';
 import { HistoryPanel } from './HistoryPanel';
@@ -30,6 +32,9 @@ export interface DashboardViewProps {
   desktop?: DesktopBridge;
   alertsBridge?: AlertsBridge;
   historyFetch?: Fetch;
+  sourcesFetch?: Fetch;
+  /** The desktop's light or dark preference; the engine's by default. */
+  matchMedia?: MatchMedia;
 }
 
 const currentScreen = () => window.screen;
@@ -42,12 +47,15 @@ export function DashboardView({
   desktop,
   alertsBridge = shellAlertsBridge,
   historyFetch,
+  sourcesFetch,
+  matchMedia,
 }: DashboardViewProps) {
   const preferences = useDesktopPreferences(usePreferences(storage), storage, desktop);
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [historyOpen, setHistoryOpen] = useState(false);
   const speed = motionFactor(preferences.animationSpeed);
   useRootMotionFactor(speed);
+  const theme = useRootTheme(preferences.theme, matchMedia);
 
   // Start order at mount: ambient pulse, then the stream, then the ticker.
   const ambientProvider = useAmbientPulse();
@@ -85,9 +93,9 @@ export function DashboardView({
   return (
     <div class="pulse-desktop-environment">
       <div class="popover-window">
-        {settingsOpen && <SettingsPanel {...preferences} onClose={closeSettings} />}
+        {settingsOpen && <SettingsPanel {...preferences} onClose={closeSettings} sourcesFetch={sourcesFetch} />}
         {historyOpen && <HistoryPanel onClose={closeHistory} fetchFn={historyFetch} />}
-        <ConcreteOverlay />
+        <ConcreteOverlay grain={CONCRETE_GRAINS[theme]} />
         <DashboardHeader
           connected={connected}
           onOpenHistory={() => setHistoryOpen(true)}

@@ -1,5 +1,7 @@
+import type { Fetch } from './history/historyFetch';
 import type { DataSource, Preferences } from './preferences';
 import { SettingGroup, SettingSection } from './settingsControls';
+import { OnThisMachine } from './sources/OnThisMachine';
 
 const SOURCES: { value: DataSource; title: string; description: string }[] = [
   {
@@ -16,7 +18,7 @@ const API_KEY_FIELDS = [
   { id: 'api-key-google', label: 'Google AI API Key', placeholder: 'AIza...' },
 ];
 
-export function DataSourceTab({ dataSource, setDataSource }: Preferences) {
+export function DataSourceTab({ dataSource, setDataSource, sourcesFetch }: Preferences & { sourcesFetch?: Fetch }) {
   return (
     <>
       <SettingSection title="Data Collection Method">
@@ -49,6 +51,7 @@ export function DataSourceTab({ dataSource, setDataSource }: Preferences) {
           ))}
         </SettingSection>
       )}
+      <OnThisMachine fetchFn={sourcesFetch} />
     </>
   );
 }

@@ -73,7 +73,7 @@ export function GeneralTab(props: SettingsTabProps) {
       </SettingSection>
       <SettingSection title="About">
         <p class="section-desc">Sorvane v0.1.0</p>
-        <p class="section-desc" style={{ opacity: 0.5 }}>
+        <p class="section-desc" style={{ opacity: 'var(--faded-text-opacity)' }}>
           Built with GTK, WebKitGTK and Preact
         </p>
       </SettingSection>

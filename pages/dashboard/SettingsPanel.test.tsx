@@ -5,12 +5,15 @@ import { usePreferences } from './preferences';
 import { PANEL_OPEN_CLASS } from './modalPanel';
 import { SettingsPanel } from './SettingsPanel';
 
+// The Data Source tab asks the service what it reads; here there is none.
+const noService = () => Promise.reject(new TypeError('Load failed'));
+
 /** The panel as the dashboard holds it: preferences outlive the panel, which mounts only while open. */
 function Harness({ storage }: { storage?: StorageAccess }) {
   const preferences = usePreferences(storage);
   const [open, setOpen] = useState(true);
   return open ? (
-    <SettingsPanel {...preferences} onClose={() => setOpen(false)} />
+    <SettingsPanel {...preferences} onClose={() => setOpen(false)} sourcesFetch={noService} />
   ) : (
     <button onClick={() => setOpen(true)}>open settings</button>
   );
@@ -18,6 +21,7 @@ function Harness({ storage }: { storage?: StorageAccess }) {
 
 const tab = (label: string) => fireEvent.click(screen.getByText(label));
 const input = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
+const texts = (selector: string) => [...document.querySelectorAll(selector)].map((el) => el.textContent);
 const sliderValues = () => [...document.querySelectorAll('.slider-value')].map((el) => el.textContent);
 const reopen = () => {
   fireEvent.click(document.querySelector('.close-btn')!);
@@ -32,13 +36,15 @@ beforeEach(() => {
 afterEach(() => consoleError.mockRestore());
 
 describe('SettingsPanel', () => {
-  it('shows every default on empty storage', () => {
+  it('shows every default on empty storage', async () => {
     render(<Harness />);
     const active = () => document.querySelector('.settings-tab.active')!.textContent;
     expect(active()).toBe('🔗DATA SOURCE');
     expect(document.querySelector('.radio-option.selected')!.textContent).toContain('🍪 CodexBar / Cookie Mode');
     expect((document.querySelector('input[value="codexbar"]') as HTMLInputElement).checked).toBe(true);
     expect(screen.queryByText('API Keys')).toBeNull();
+    await screen.findByText('On this machine');
+    expect(texts('.section-title')).toEqual(['Data Collection Method', 'On this machine']);
 
     tab('ALERTS');
     expect(active()).toBe('🔔ALERTS');

@@ -4,10 +4,15 @@ import { AlertsTab } from './AlertsTab';
 import { AppearanceTab } from './AppearanceTab';
 import { DataSourceTab } from './DataSourceTab';
 import { GeneralTab } from './GeneralTab';
+import type { Fetch } from './history/historyFetch';
 import { useEscape, useOpenMark } from './modalPanel';
 import type { Preferences } from './preferences';
 
-export type SettingsPanelProps = Preferences & { onClose: () => void };
+export type SettingsPanelProps = Preferences & {
+  onClose: () => void;
+  /** How the Data Source tab asks the service what it reads; the page's own fetch by default. */
+  sourcesFetch?: Fetch;
+};
 
 /** What a tab's content gets: the panel's inputs and the reset confirmation, which Escape also answers. */
 export type SettingsTabProps = SettingsPanelProps & {

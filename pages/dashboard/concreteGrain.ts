@@ -189,3 +189,9 @@ export const CONCRETE_GRAIN: GrainParams = {
   base: [0x17, 0x18, 0x1c],
   noiseAlpha: 0.085,
 };
+
+/** Per theme, on the overlay's colour of each palette (`--concrete-overlay`). */
+export const CONCRETE_GRAINS: Record<'dark' | 'light', GrainParams> = {
+  dark: CONCRETE_GRAIN,
+  light: { ...CONCRETE_GRAIN, base: [0xe2, 0xe0, 0xdb] },
+};

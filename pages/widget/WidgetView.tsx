@@ -7,6 +7,7 @@ import { orbInputs, quotaCountdowns, type QuotaCountdowns } from '../common/orbF
 import { ORB_SPECS } from '../common/orbSpec';
 import { pulseOnItsOwn } from '../common/ownPulses';
 import { DEFAULT_SNAPSHOT } from '../common/snapshot';
+import { useRootTheme, useStoredTheme } from '../common/theme';
 import { useTicker } from '../common/useTicker';
 import { useUsageStream, type UsageStreamDeps } from '../common/useUsageStream';
 import { clampMenuPosition, type Point } from './menuPosition';
@@ -34,6 +35,7 @@ export function WidgetView({ providerKey, shell, stream }: WidgetViewProps) {
   const closeMenu = useCallback(() => setMenu(null), []);
   const speed = useStoredMotionFactor();
   useRootMotionFactor(speed);
+  useRootTheme(useStoredTheme());
   const container = useRef<HTMLDivElement>(null);
   useAlignedBreathing(container);
 

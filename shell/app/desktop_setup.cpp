@@ -10,6 +10,7 @@
 #include "desktop/desktop_platform.h"
 #include "desktop/desktop_resources.h"
 #include "desktop/desktop_integration.h"
+#include "platform/color_scheme.h"
 
 namespace quenbry {
 namespace {
@@ -49,5 +50,10 @@ void install_desktop_integration(Application& app) {
 }
 
 DesktopIntegration* desktop_integration(Application& app) { return app.state().try_get<DesktopIntegration>(); }
+
+void follow_desktop_color_scheme(Application& app) {
+  app.state().manage(std::make_shared<ColorSchemeFollower>(make_portal_color_scheme_source(),
+                                                           gtk_dark_preference_setter()));
+}
 
 }  // namespace quenbry

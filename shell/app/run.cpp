@@ -91,6 +91,7 @@ int run() {
   });
   hooks.setup = [setup = std::move(hooks.setup)](Application& app) {
     setup(app);
+    follow_desktop_color_scheme(app);
     install_desktop_integration(app);
   };
 

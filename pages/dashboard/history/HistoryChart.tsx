@@ -27,7 +27,7 @@ export function HistoryChart({ provider, quotas, from, to, range }: HistoryChart
       role="img"
       aria-label={`${PROVIDER_NAMES[provider]}: share used over ${range.phrase}`}
     >
-      <g stroke="#ffffff0f">
+      <g class="history-grid">
         {shares.map(({ y }) => (
           <line key={y} x1={plot.left} x2={plot.right} y1={y} y2={y} />
         ))}

@@ -10,8 +10,9 @@ namespace {
 
 constexpr std::size_t kScriptBudget = 30000;
 constexpr std::size_t kStyleBudget = 25000;
-// The text face's rules now ship here instead of coming from a font service.
-constexpr std::size_t kStyleMinifiedBudget = 27000;
+// The text face's rules now ship here instead of coming from a font service, and the pages carry
+// a second palette (the light theme).
+constexpr std::size_t kStyleMinifiedBudget = 31500;
 
 struct Shipped {
   std::size_t stored = 0;
