@@ -17,13 +17,14 @@ import { criticalSnapshot, restingSnapshot } from '../lib/snapshots.mjs';
 import { figure } from '../lib/stats.mjs';
 
 /** The variants to measure: the set's style rules (or `--css`), on each build of the pages. */
+// `--css` alone: one variant per rule; with `--set`: the rules added to every variant of the set.
 export function layerVariants(options, defaultSet) {
   const setName = options.set ?? defaultSet;
   const set = SETS[setName];
-  if (!options.css && !set) throw new Error(`unknown set ${setName}; known: ${Object.keys(SETS)}`);
-  const styles = options.css
+  if ((!options.css || options.set) && !set) throw new Error(`unknown set ${setName}; known: ${Object.keys(SETS)}`);
+  const styles = options.css && !options.set
     ? options.css.map((css, index) => ({ name: `css ${index}: ${css.slice(0, 60)}`, css }))
-    : set(options.page);
+    : set(options.page).map((style) => ({ ...style, css: style.css + (options.css ?? []).join('') }));
   const builds = parseBuilds(options.builds, '');
   return {
     builds,
@@ -80,6 +81,6 @@ export async function layers({ options }) {
       figure({ key: `layers.${index}.fps`, label: `${variant.name}: frames drawn`, unit: 'frames/s', ours: known(index, 'fps') }),
       figure({ key: `layers.${index}.msPerFrame`, label: `${variant.name}: CPU per drawn frame`, unit: 'ms', ours: known(index, 'ms_per_frame') }),
     ]),
-    details: { page: options.page, set: options.css ? 'css' : options.set ?? 'strip', samples: variants.map((v, i) => ({ name: v.name, samples: samples[i] })) },
+    details: { page: options.page, set: options.css && !options.set ? 'css' : options.set ?? 'strip', samples: variants.map((v, i) => ({ name: v.name, samples: samples[i] })) },
   };
 }
