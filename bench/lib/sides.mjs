@@ -1,5 +1,5 @@
 // One side of a comparison (ours or the peer) on its own private desktop, and the rounds that
-// measure both sides back to back while holding the measurement lock and port 8000.
+// measure both sides back to back (or ours alone) while holding the measurement lock and port 8000.
 import { openSnapshotBackend } from '../../tests/e2e/lib/backend.mjs';
 import { openDesktop } from '../../tests/e2e/lib/harness.mjs';
 import { withMeasureLock } from './lock.mjs';
@@ -63,6 +63,18 @@ export function measureRound({ site, index, snapshot, sideOptions = {} }, measur
       const results = {};
       for (const name of order) results[name] = await measureWithRetry(name, site, measure, sideOptions);
       return results;
+    } finally {
+      await backend.stop();
+    }
+  });
+}
+
+// Runs `measure(side)` for ours alone, with the backend serving `snapshot`, under the lock.
+export function measureOurs({ snapshot, sideOptions = {} }, measure) {
+  return withMeasureLock(async () => {
+    const backend = await openSnapshotBackend({ snapshot });
+    try {
+      return await measureSide('ours', null, measure, sideOptions);
     } finally {
       await backend.stop();
     }

@@ -7,7 +7,7 @@ import { extname, join, normalize } from 'node:path';
 
 import { binaries } from '../../tests/e2e/lib/binaries.mjs';
 
-const BUILD_DIR = join(binaries.quenbry, '..');
+export const BUILD_DIR = join(binaries.quenbry, '..');
 // QUENBRY_PAGES_DIR: another build of the pages (a variant compared against the built one).
 export const PAGES_DIR = process.env.QUENBRY_PAGES_DIR ?? join(BUILD_DIR, 'pages-dist');
 export const RESOURCES_DIR = join(BUILD_DIR, 'resources');

@@ -1,5 +1,5 @@
 // The results as a plain-text table.
-const DECIMALS = { ms: 0, MB: 1, '% core': 1, 'frames/s': 1, bytes: 0, 'µs': 3 };
+const DECIMALS = { ms: 0, MB: 1, '% core': 1, 'frames/s': 1, bytes: 0, 'µs': 3, count: 0, pixels: 0, frames: 0 };
 
 function number(value, unit) {
   if (value === null || value === undefined) return '—';

@@ -17,7 +17,7 @@ const DECELERATION_MS = 5_000;
 // `widgets` opened, then the dashboard hidden when `hideDashboard`. `reducedMotion`: the desktop
 // asks for less motion (GTK's animations off for ours, Chromium's --force-prefers-reduced-motion
 // for the peer). `onRequest`: run only when named in --cpu-scenarios.
-const SCENARIOS = [
+export const SCENARIOS = [
   { key: 'dashboard', label: 'dashboard alone at rest', snapshot: restingSnapshot, criticalOrbs: 0, widgets: [] },
   { key: 'rest', label: 'at rest', snapshot: restingSnapshot, criticalOrbs: 0, widgets: [WIDGET] },
   { key: 'moving', label: '4 liquids moving', snapshot: criticalSnapshot, criticalOrbs: 4, widgets: [WIDGET] },
@@ -25,6 +25,8 @@ const SCENARIOS = [
   { key: 'hidden', label: 'nothing visible', snapshot: restingSnapshot, criticalOrbs: 0, widgets: [], hideDashboard: true },
   // The moving row without the composited widget: what the painted dashboard alone costs.
   { key: 'movingDashboard', label: '3 liquids moving, dashboard alone', snapshot: criticalSnapshot, criticalOrbs: 3, widgets: [], onRequest: true },
+  // The widget's share of the moving row: its liquid moving, the dashboard hidden.
+  { key: 'movingWidget', label: 'one widget moving alone (dashboard hidden)', snapshot: criticalSnapshot, criticalOrbs: 4, widgets: [WIDGET], hideDashboard: true, onRequest: true },
   { key: 'reduced', label: 'reduced motion, dashboard + 3 widgets at rest', snapshot: restingSnapshot, criticalOrbs: 0, widgets: ALL_WIDGETS, reducedMotion: true },
 ];
 
@@ -47,30 +49,39 @@ async function measureWindow(side, seconds) {
   };
 }
 
-export async function cpu({ site, options }) {
-  const figures = [];
+/** The scenarios named by --cpu-scenarios, or every one that is not on request only. */
+export function chosenScenarios(options) {
   const unknown = options.cpuScenarios?.filter((key) => !SCENARIOS.some((scenario) => scenario.key === key));
   if (unknown?.length) throw new Error(`unknown CPU scenario ${unknown}; known: ${SCENARIOS.map((s) => s.key)}`);
-  const chosen = SCENARIOS.filter((scenario) =>
+  return SCENARIOS.filter((scenario) =>
     options.cpuScenarios ? options.cpuScenarios.includes(scenario.key) : !scenario.onRequest,
   );
-  for (const scenario of chosen) {
+}
+
+/** Brings a side into the scenario's state, ready to be measured. */
+export async function setUpScenario(side, scenario) {
+  for (const widget of scenario.widgets) await side.openWidget(widget);
+  // Every scenario waits as long as a widget's opening boost lasts: the first frames' work
+  // (software rasteriser shaders compiled, videos decoded) outlasts the load event by seconds.
+  await sleep(WIDGET_OPENING_BOOST_MS + DECELERATION_MS);
+  const critical = await side.criticalOrbs();
+  if (critical !== scenario.criticalOrbs) {
+    throw new Error(`${side.name}: ${critical} critical orbs ${scenario.label}, expected ${scenario.criticalOrbs}`);
+  }
+  if (scenario.hideDashboard) {
+    await side.hideDashboard();
+    await sleep(2_000);
+  }
+}
+
+export async function cpu({ site, options }) {
+  const figures = [];
+  for (const scenario of chosenScenarios(options)) {
     const runs = [];
     for (let index = 0; index < options.runs; index += 1) {
       const sideOptions = { reducedMotion: !!scenario.reducedMotion };
       const round = await measureRound({ site, index, snapshot: scenario.snapshot(), sideOptions }, async (side) => {
-        for (const widget of scenario.widgets) await side.openWidget(widget);
-        // Every scenario waits as long as a widget's opening boost lasts: the first frames' work
-        // (software rasteriser shaders compiled, videos decoded) outlasts the load event by seconds.
-        await sleep(WIDGET_OPENING_BOOST_MS + DECELERATION_MS);
-        const critical = await side.criticalOrbs();
-        if (critical !== scenario.criticalOrbs) {
-          throw new Error(`${side.name}: ${critical} critical orbs ${scenario.label}, expected ${scenario.criticalOrbs}`);
-        }
-        if (scenario.hideDashboard) {
-          await side.hideDashboard();
-          await sleep(2_000);
-        }
+        await setUpScenario(side, scenario);
         return measureWindow(side, options.cpuSeconds);
       });
       runs.push(round);

@@ -6,7 +6,7 @@
 //
 // With --warmup, the figures of the stream phase (CPU, RSS, descriptors) are
 // taken from W seconds in, after caches and buffers have settled: what a soak
-// (bench/server/soak.sh) compares.
+// (`bench/run --only server --server-seconds 3600`) compares.
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>

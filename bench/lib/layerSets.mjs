@@ -1,6 +1,7 @@
-// Style rules that take the orb pages apart, layer by layer. `strip` is applied cumulatively
-// (each step keeps the ones before it); `addBack` puts one layer at a time back onto the fully
-// stripped page; `motion` holds each source of frames still in turn. Each page has its own list.
+// Style rules that take the orb pages apart, layer by layer (the `layers` section). `strip` is
+// applied cumulatively (each step keeps the ones before it); `addBack` puts one layer at a time
+// back onto the fully stripped page; `motion` holds each source of frames still in turn. Each
+// page has its own list.
 
 const NO_ANIMATION = '*{animation:none!important}';
 
@@ -87,55 +88,17 @@ export function motion() {
   ];
 }
 
-export const SETS = { strip, addBack, motion, stripMoving: () => strip('dashboard-moving') };
-
+// The page as built, nothing injected: with `--builds`, one build of the pages against another.
 export function asBuilt() {
   return [{ name: 'as built', css: '' }];
 }
 
-SETS.asBuilt = asBuilt;
+// The page as built, composited and painted without compositing, whatever the shell does with it.
+export function compositing() {
+  return [
+    { name: 'composited', css: '', flags: ['--compositing', 'always'] },
+    { name: 'painted without compositing', css: '', flags: ['--compositing', 'never'] },
+  ];
+}
 
-// The page as built, composited as the shell does and painted without compositing.
-SETS.compositing = () => [
-  { name: 'as built', css: '' },
-  { name: 'painted without compositing', css: '', flags: ['--compositing', 'never'] },
-];
-
-// Skia's rasterisation on the GPU (here llvmpipe, the default) against its CPU raster.
-SETS.raster = () => [
-  { name: 'GPU raster (default)', css: '' },
-  { name: 'CPU raster', css: '', env: { WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1' } },
-];
-
-// The raster choices beside the CPU raster: Skia's multisampling on the software OpenGL, and the
-// CPU raster's painting workers.
-SETS.rasterKnobs = () => [
-  ...SETS.raster(),
-  { name: 'GPU raster without multisampling', css: '', env: { WEBKIT_SKIA_MSAA_SAMPLE_COUNT: '0' } },
-  { name: 'CPU raster, painting on the main thread', css: '',
-    env: { WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1', WEBKIT_SKIA_CPU_PAINTING_THREADS: '0' } },
-];
-
-// The compositor told which parts of the window changed, and drawing only those.
-const damageFlags = (...switches) => ['UseDamagingInformationForCompositing=1', ...switches].flatMap((s) => ['--feature', s]);
-SETS.damage = () => [
-  { name: 'as built', css: '' },
-  { name: 'compositing only what changed', css: '', flags: damageFlags() },
-  { name: 'only what changed, the view drawn whole', css: '', flags: damageFlags('PropagateDamagingInformation=0') },
-  { name: 'only what changed, regions not unified', css: '', flags: damageFlags('UnifyDamagedRegions=0') },
-];
-
-// The compositor told what changed while the window takes the whole of each frame it is handed
-// (the one combination of the above that keeps the picture), with and without the regions kept apart.
-SETS.damageWhole = () => [SETS.damage()[0], SETS.damage()[2], {
-  name: 'only what changed, drawn whole, regions apart', css: '',
-  flags: damageFlags('PropagateDamagingInformation=0', 'UnifyDamagedRegions=0'),
-}];
-
-// llvmpipe's rasteriser threads (two here, one per core) against rasterising on the thread that
-// draws, for the compositor's every frame.
-SETS.rasteriserThreads = () => [
-  { name: 'CPU raster, llvmpipe threads as found', css: '', env: { WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1' } },
-  { name: 'CPU raster, llvmpipe 1 thread', css: '', env: { WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1', LP_NUM_THREADS: '1' } },
-  { name: 'CPU raster, llvmpipe on the drawing thread', css: '', env: { WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1', LP_NUM_THREADS: '0' } },
-];
+export const SETS = { strip, addBack, motion, stripMoving: () => strip('dashboard-moving'), asBuilt, compositing };

@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """CPU and drawn frames of one page in a plain WebKitGTK window, with style rules injected.
 
-usage: frame_cost.py URL [--size 240x300] [--transparent] [--wait 5] [--seconds 10]
-                         [--css RULES] [--still-liquid] [--reduced-motion] [--shot FILE]
-                         [--script JS] [--compositing never] [--probe JS]
+usage: plain_window.py URL [--size 240x300] [--transparent] [--wait 5] [--seconds 10]
+                           [--css RULES] [--still-liquid] [--reduced-motion] [--shot FILE]
+                           [--script JS] [--compositing always|never] [--probe JS]
 
 Prints one JSON line: cpu (% of one core for the window's process tree), fps (times GTK drew
 the web view, i.e. frames that reached the screen), ms_per_frame.
@@ -43,16 +43,6 @@ def tree_ticks(root):
     return total
 
 
-def set_features(settings, switches):
-    features = WebKit2.Settings.get_all_features()
-    by_name = {features.get(i).get_identifier(): features.get(i) for i in range(features.get_length())}
-    for switch in switches:
-        name, _, value = switch.partition("=")
-        if name not in by_name:
-            sys.exit(f"no engine feature named {name}")
-        settings.set_feature_enabled(by_name[name], value != "0")
-
-
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("url")
@@ -64,16 +54,10 @@ def main():
     ap.add_argument("--still-liquid", action="store_true")
     ap.add_argument("--reduced-motion", action="store_true")
     ap.add_argument("--shot")
-    ap.add_argument("--hide", action="store_true", help="hide the window before measuring")
-    ap.add_argument("--compositing", choices=["default", "never"], default="default",
+    ap.add_argument("--compositing", choices=["default", "always", "never"], default="default",
                     help="the view's hardware-acceleration policy (never: painted without compositing)")
-    ap.add_argument("--feature", action="append", default=[], metavar="NAME=0|1",
-                    help="an engine feature switched on or off in the view's settings")
     ap.add_argument("--probe", help="a script whose result is printed after the measurement")
     ap.add_argument("--script", help="a script run in the page at document end (e.g. to open a panel)")
-    ap.add_argument("--switch-at", type=float,
-                    help="seconds after the start: flip the desktop's animation setting and the view's "
-                         "policy with it (on: composited, off: painted), as the shell does")
     a = ap.parse_args()
     w, h = (int(x) for x in a.size.split("x"))
 
@@ -92,9 +76,10 @@ def main():
         ucm.add_script(WebKit2.UserScript(a.script, WebKit2.UserContentInjectedFrames.TOP_FRAME,
                                           WebKit2.UserScriptInjectionTime.END, None, None))
     view = WebKit2.WebView.new_with_user_content_manager(ucm)
-    set_features(view.get_settings(), a.feature)
-    if a.compositing == "never":
-        view.get_settings().set_hardware_acceleration_policy(WebKit2.HardwareAccelerationPolicy.NEVER)
+    if a.compositing != "default":
+        view.get_settings().set_hardware_acceleration_policy(
+            WebKit2.HardwareAccelerationPolicy.NEVER if a.compositing == "never"
+            else WebKit2.HardwareAccelerationPolicy.ALWAYS)
     # Anything off loopback fails at once (a proxy that refuses), as the shell's content policy
     # makes it: a stylesheet from the internet would otherwise hold the first paint while its
     # name lookup times out.
@@ -116,26 +101,7 @@ def main():
     loop = GLib.MainLoop()
     state = {}
 
-    def switch():
-        animations = not Gtk.Settings.get_default().get_property("gtk-enable-animations")
-        Gtk.Settings.get_default().set_property("gtk-enable-animations", animations)
-        view.get_settings().set_hardware_acceleration_policy(
-            WebKit2.HardwareAccelerationPolicy.ALWAYS if animations else WebKit2.HardwareAccelerationPolicy.NEVER)
-        print(json.dumps({"switched_at_ms": time.time() * 1000, "animations": animations}), flush=True)
-        return False
-
-    def placed():
-        _, x, y = win.get_window().get_origin()
-        print(json.dumps({"window": {"x": x, "y": y, "width": w, "height": h}}), flush=True)
-        return False
-
-    GLib.timeout_add(1000, placed)
-    if a.switch_at is not None:
-        GLib.timeout_add(int(a.switch_at * 1000), switch)
-
     def start():
-        if a.hide:
-            win.hide()
         state.update(d0=draws[0], c0=tree_ticks(os.getpid()), t0=time.monotonic())
         GLib.timeout_add(int(a.seconds * 1000), finish)
         return False
