@@ -21,9 +21,7 @@ constexpr const char* kToggleWidgetEvent = "quenbry:toggle-widget";
 
 }  // namespace
 
-void install_desktop_integration(Application& app) {
-  std::error_code error;
-  const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+void install_desktop_integration(Application& app, const fs::path& executable) {
   auto resources = find_desktop_resources(executable, QUENBRY_RESOURCES_OUT, [](const fs::path& p) {
     std::error_code ignored;
     return fs::exists(p, ignored);

@@ -64,11 +64,6 @@ std::string resolve_backend_path(const EnvironmentLookup& environment, const cha
   return path_exists(primary) ? primary : fallback;
 }
 
-std::string resolve_backend_path(const char* variable, const std::string& primary,
-                                 const std::string& fallback) {
-  return resolve_backend_path(process_environment, variable, primary, fallback);
-}
-
 BackendPaths resolve_backend_paths(const EnvironmentLookup& environment,
                                    const std::string& source_dir) {
   const BackendCandidates candidates = backend_candidates(environment, source_dir);

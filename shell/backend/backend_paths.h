@@ -42,8 +42,6 @@ BackendCandidates backend_candidates(const EnvironmentLookup& environment,
 // primary if it exists, else the fallback untested.
 std::string resolve_backend_path(const EnvironmentLookup& environment, const char* variable,
                                  const std::string& primary, const std::string& fallback);
-std::string resolve_backend_path(const char* variable, const std::string& primary,
-                                 const std::string& fallback);
 
 BackendPaths resolve_backend_paths(const EnvironmentLookup& environment,
                                    const std::string& source_dir);

@@ -81,7 +81,7 @@ TEST(ActivatedAgainHook, ShowsAndFocusesTheDashboard) {
 
 TEST(AutomationWindows, FirstSessionGetsMainLaterOnesNewWindows) {
   FakeApplication app;
-  AppHooks hooks = program_hooks(nullptr);
+  AppHooks hooks = program_hooks(nullptr, "");
   EXPECT_EQ(hooks.automation_window(app), "main");
   EXPECT_EQ(hooks.automation_window(app), "automation-1");
   EXPECT_EQ(hooks.automation_window(app), "automation-2");
