@@ -30,6 +30,6 @@ for drive in "${drives[@]}"; do
   (cd "$pages" && QUENBRY_PAGES_OUT="$build/pages-dist" VITE_LIQUID_DRIVE=$drive npx vite build --logLevel error)
   touch "$build/pages-dist/.built"
   # The /fast targets re-embed the pages without re-running CMake (Makefile generator).
-  make -C "$build" -j2 asset_table_sources/fast quenbry_assets/fast quenbry/fast >/dev/null
+  make -C "$build" -j2 asset_table_sources/fast quenbry_embedded/fast quenbry/fast >/dev/null
   measure_runs "$drive" "$build" 12 "$seconds" "$runs" # start, stream, video metadata, the rate settles
 done

@@ -5,11 +5,11 @@
 #include <memory>
 #include <system_error>
 
-#include "app/hooks.h"
-#include "app/page_events.h"
+#include "desktop/desktop_integration.h"
 #include "desktop/desktop_platform.h"
 #include "desktop/desktop_resources.h"
-#include "desktop/desktop_integration.h"
+#include "lifecycle/hooks.h"
+#include "platform/page_events.h"
 
 namespace quenbry {
 namespace {

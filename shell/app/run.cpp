@@ -8,13 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "app/context.h"
 #include "app/desktop_setup.h"
-#include "app/hooks.h"
-#include "backend/backend_paths.h"
 #include "commands/command_router.h"
+#include "common/environment.h"
 #include "desktop/autostart.h"
 #include "desktop/engine_painting.h"
+#include "lifecycle/hooks.h"
+#include "platform/app_context.h"
 #include "platform/app_launcher.h"
 #include "platform/application.h"
 

@@ -9,6 +9,7 @@
 #include "backend/child_launch.h"
 #include "backend/restart_backoff.h"
 #include "backend/user_backend.h"
+#include "common/path_exists.h"
 
 namespace quenbry {
 namespace {

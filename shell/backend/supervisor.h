@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/state_registry.h"
 #include "backend/backend_paths.h"
 #include "backend/child_events.h"
 #include "backend/silence_watch.h"
+#include "common/state_registry.h"
 #include "native/result.h"
 
 namespace quenbry {

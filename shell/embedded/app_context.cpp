@@ -1,9 +1,9 @@
-#include "app/context.h"
+#include "platform/app_context.h"
 
 #include <stdexcept>
 
-#include "assets/asset_table.h"
 #include "assets/policy.h"
+#include "embedded/asset_table.h"
 
 namespace quenbry {
 

@@ -1,4 +1,4 @@
-#include "app/hooks.h"
+#include "lifecycle/hooks.h"
 
 #include <memory>
 #include <string_view>

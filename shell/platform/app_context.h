@@ -4,9 +4,9 @@
 #include <span>
 #include <string>
 
-#include "app/identity.h"
 #include "assets/serve.h"
 #include "commands/window_service.h"
+#include "platform/app_identity.h"
 
 namespace quenbry {
 
@@ -35,7 +35,7 @@ struct AppContext {
   DevelopmentFlags development;
 };
 
-// Throws when the embedded table is unusable.
+// Built from the embedded table (embedded/app_context.cpp). Throws when the table is unusable.
 AppContext build_app_context();
 
 }  // namespace quenbry

@@ -2,7 +2,7 @@
 // How the shell meets the desktop's display server, decided before the toolkit opens it.
 #include <functional>
 
-#include "backend/backend_paths.h"
+#include "common/environment.h"
 
 namespace quenbry {
 

@@ -1,9 +1,10 @@
-#include "app/hooks.h"
-#include "app/page_events.h"
+#include "lifecycle/hooks.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include "platform/page_events.h"
 
 namespace quenbry {
 namespace {

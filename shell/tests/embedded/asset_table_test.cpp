@@ -1,4 +1,6 @@
 // Checks the table that the build generated from the real page build and resources.
+#include "embedded/asset_table.h"
+
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -6,11 +8,10 @@
 #include <regex>
 #include <set>
 
-#include "app/context.h"
 #include "assets/asset_bytes.h"
-#include "assets/asset_table.h"
 #include "assets/serve.h"
 #include "native/gobject_ptr.h"
+#include "platform/app_context.h"
 
 namespace quenbry {
 namespace {
