@@ -12,7 +12,7 @@
 
 #include "assets/serve.h"
 #include "embedded/asset_table.h"
-#include "platform/app_context.h"
+#include "embedded/builtin_context.h"
 
 namespace {
 

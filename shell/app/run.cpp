@@ -13,6 +13,7 @@
 #include "common/environment.h"
 #include "desktop/autostart.h"
 #include "desktop/engine_painting.h"
+#include "embedded/builtin_context.h"
 #include "lifecycle/hooks.h"
 #include "platform/app_context.h"
 #include "platform/app_launcher.h"

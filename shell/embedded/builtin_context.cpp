@@ -1,4 +1,4 @@
-#include "platform/app_context.h"
+#include "embedded/builtin_context.h"
 
 #include <stdexcept>
 
@@ -6,6 +6,11 @@
 #include "embedded/asset_table.h"
 
 namespace quenbry {
+namespace {
+
+constexpr AppIdentity kIdentity{"Quenbry", "com.quenbry.desktop"};
+
+}  // namespace
 
 AppContext build_app_context() {
   MainWindowConfig main_window;

@@ -3,12 +3,17 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "assets/serve.h"
 #include "commands/window_service.h"
-#include "platform/app_identity.h"
 
 namespace quenbry {
+
+struct AppIdentity {
+  std::string_view product_name;
+  std::string_view identifier;  // the application id on the session bus
+};
 
 struct MainWindowConfig {
   WindowSettings window;  // label, page, size, decorations, transparency…
@@ -34,8 +39,5 @@ struct AppContext {
   std::span<const std::uint8_t> window_icon_rgba;  // 32x32
   DevelopmentFlags development;
 };
-
-// Built from the embedded table (embedded/app_context.cpp). Throws when the table is unusable.
-AppContext build_app_context();
 
 }  // namespace quenbry

@@ -10,8 +10,8 @@
 
 #include "assets/asset_bytes.h"
 #include "assets/serve.h"
+#include "embedded/builtin_context.h"
 #include "native/gobject_ptr.h"
-#include "platform/app_context.h"
 
 namespace quenbry {
 namespace {
