@@ -10,9 +10,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/context.h"
-#include "assets/asset_table.h"
 #include "assets/serve.h"
+#include "embedded/asset_table.h"
+#include "embedded/builtin_context.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/state_registry.h"
 #include "backend/supervisor.h"
+#include "common/state_registry.h"
 
 namespace {
 

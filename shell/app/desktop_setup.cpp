@@ -5,12 +5,12 @@
 #include <memory>
 #include <system_error>
 
-#include "app/hooks.h"
-#include "app/page_events.h"
+#include "desktop/desktop_integration.h"
 #include "desktop/desktop_platform.h"
 #include "desktop/desktop_resources.h"
-#include "desktop/desktop_integration.h"
+#include "lifecycle/hooks.h"
 #include "platform/color_scheme.h"
+#include "platform/page_events.h"
 
 namespace quenbry {
 namespace {
@@ -22,9 +22,7 @@ constexpr const char* kToggleWidgetEvent = "quenbry:toggle-widget";
 
 }  // namespace
 
-void install_desktop_integration(Application& app) {
-  std::error_code error;
-  const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+void install_desktop_integration(Application& app, const fs::path& executable) {
   auto resources = find_desktop_resources(executable, QUENBRY_RESOURCES_OUT, [](const fs::path& p) {
     std::error_code ignored;
     return fs::exists(p, ignored);

@@ -2,8 +2,6 @@
 
 #include <brotli/decode.h>
 
-#include "assets/asset_table.h"
-
 namespace quenbry {
 
 std::optional<AssetBytes> decode_asset(const EmbeddedAsset& asset) {

@@ -1,5 +1,6 @@
 #pragma once
 // Decompressed bytes of one asset: a view of static data, or a fresh buffer.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -8,7 +9,14 @@
 
 namespace quenbry {
 
-struct EmbeddedAsset;
+// One entry as the build stored it.
+struct EmbeddedAsset {
+  std::string_view path;  // absolute key, begins with "/"
+  const std::uint8_t* data;
+  std::size_t stored_size;
+  std::size_t size;  // decompressed size
+  bool raw;          // stored as is (already-compressed media)
+};
 
 class AssetBytes {
  public:

@@ -1,11 +1,8 @@
 #include "backend/backend_paths.h"
 
-#include "backend/user_backend.h"
-
 #include <glib.h>
-#include <sys/stat.h>
 
-#include <cstdlib>
+#include "common/path_exists.h"
 
 namespace quenbry {
 namespace {
@@ -44,11 +41,6 @@ std::string backend_data_folder(const EnvironmentLookup& environment) {
   return user_data_home(environment) + "/Sorvane";
 }
 
-std::optional<std::string> process_environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? std::optional<std::string>(value) : std::nullopt;
-}
-
 BackendCandidates backend_candidates(const EnvironmentLookup& environment,
                                      const std::string& source_dir) {
   const std::string data_folder = backend_data_folder(environment);
@@ -64,24 +56,12 @@ std::string resolve_backend_path(const EnvironmentLookup& environment, const cha
   return path_exists(primary) ? primary : fallback;
 }
 
-std::string resolve_backend_path(const char* variable, const std::string& primary,
-                                 const std::string& fallback) {
-  return resolve_backend_path(process_environment, variable, primary, fallback);
-}
-
 BackendPaths resolve_backend_paths(const EnvironmentLookup& environment,
                                    const std::string& source_dir) {
   const BackendCandidates candidates = backend_candidates(environment, source_dir);
   std::string interpreter = resolve(environment, candidates.interpreter);
   std::string script = resolve(environment, candidates.script);
   return {std::move(interpreter), std::move(script)};
-}
-
-bool path_exists(const std::string& path) {
-  // A path with a NUL byte would be cut short by the system and name some other file.
-  if (path.find('\0') != std::string::npos) return false;
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0;
 }
 
 }  // namespace quenbry

@@ -1,16 +1,12 @@
 #pragma once
 // Where the backend's interpreter and script are looked for: an override, the per-user data
 // folder ($XDG_DATA_HOME/Sorvane), then a development fallback beside the shell's sources.
-#include <functional>
 #include <optional>
 #include <string>
 
+#include "common/environment.h"
+
 namespace quenbry {
-
-// Reads one environment variable as raw bytes; nullopt when it is unset.
-using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
-
-std::optional<std::string> process_environment(const char* name);
 
 // An override's value; one that is not valid UTF-8 counts as unset.
 std::optional<std::string> override_value(const EnvironmentLookup& environment, const char* name);
@@ -42,13 +38,8 @@ BackendCandidates backend_candidates(const EnvironmentLookup& environment,
 // primary if it exists, else the fallback untested.
 std::string resolve_backend_path(const EnvironmentLookup& environment, const char* variable,
                                  const std::string& primary, const std::string& fallback);
-std::string resolve_backend_path(const char* variable, const std::string& primary,
-                                 const std::string& fallback);
 
 BackendPaths resolve_backend_paths(const EnvironmentLookup& environment,
                                    const std::string& source_dir);
-
-// Metadata readable, following links: a directory counts, a dangling link does not.
-bool path_exists(const std::string& path);
 
 }  // namespace quenbry

@@ -3,14 +3,13 @@
 #include <sys/wait.h>
 
 #include <cstring>
-#include <filesystem>
 #include <iostream>
-#include <mutex>
 
 #include "assets/policy.h"
 #include "backend/child_launch.h"
 #include "backend/restart_backoff.h"
 #include "backend/user_backend.h"
+#include "common/path_exists.h"
 
 namespace quenbry {
 namespace {
@@ -106,10 +105,7 @@ void BackendSupervisor::launch() {
     return;
   }
   const pid_t pid = launched.value();
-  {
-    std::lock_guard lock(process_.mutex);
-    process_.child = pid;
-  }
+  child_ = pid;
   started_at_ = events_->now();
   report_started(out_, pid);
   events_->watch_child(pid, [this, pid](int wait_status) { on_exit(pid, wait_status); });
@@ -118,8 +114,7 @@ void BackendSupervisor::launch() {
 
 // Killed, the child ends through the usual path: reaped, reported and started again.
 void BackendSupervisor::on_silent(pid_t pid) {
-  std::lock_guard lock(process_.mutex);
-  if (process_.child != pid) return;
+  if (child_ != pid) return;
   err_ << "Sorvane backend (pid " << pid << ") has not answered for "
        << describe_duration(watch_.silence_limit) << "; killing it to start it again\n"
        << std::flush;
@@ -128,11 +123,8 @@ void BackendSupervisor::on_silent(pid_t pid) {
 
 void BackendSupervisor::on_exit(pid_t pid, int wait_status) {
   silence_.reset();
-  {
-    // Reaped: the pid may now go to any other process and must never be signalled again.
-    std::lock_guard lock(process_.mutex);
-    if (process_.child == pid) process_.child.reset();
-  }
+  // Reaped: the pid may now go to any other process and must never be signalled again.
+  if (child_ == pid) child_.reset();
   if (stopped_) return;
   const auto ran = events_->now() - started_at_;
   if (ran >= kSteadyRun) restarts_in_a_row_ = 0;
@@ -160,14 +152,10 @@ void BackendSupervisor::stop() {
     events_->cancel_timer(*restart_timer_);
     restart_timer_.reset();
   }
-  std::lock_guard lock(process_.mutex);
-  if (process_.child) control_.kill(*process_.child);
+  if (child_) control_.kill(*child_);
 }
 
-std::optional<pid_t> BackendSupervisor::child() {
-  std::lock_guard lock(process_.mutex);
-  return process_.child;
-}
+std::optional<pid_t> BackendSupervisor::child() const { return child_; }
 
 void spawn_backend(StateRegistry& state, const SupervisorContext& context,
                    std::shared_ptr<ChildEvents> events, ChildControl control, AnswerWatch watch) {
@@ -179,10 +167,7 @@ void spawn_backend(StateRegistry& state, const SupervisorContext& context,
   state.manage(std::move(supervisor));
 }
 
-void spawn_backend(StateRegistry& state) {
-  std::error_code error;
-  const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  const std::string executable_dir = error ? std::string() : executable.parent_path().string();
+void spawn_backend(StateRegistry& state, const std::string& executable_dir) {
   AnswerWatch watch;
   if (auto probe = make_http_service_probe(std::string(kBackendOrigin))) {
     watch.probe = std::move(probe.value());

@@ -3,17 +3,17 @@
 // it with the application.
 #include <sys/types.h>
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
+#include <string_view>
 
-#include "app/state_registry.h"
 #include "backend/backend_paths.h"
-#include "backend/backend_process.h"
 #include "backend/child_events.h"
 #include "backend/silence_watch.h"
+#include "common/state_registry.h"
 #include "native/result.h"
 
 namespace quenbry {
@@ -60,7 +60,7 @@ class BackendSupervisor {
   void start();
   // SIGKILLs the running child and never restarts it. Safe to call more than once.
   void stop();
-  std::optional<pid_t> child();
+  std::optional<pid_t> child() const;
 
  private:
   void launch();
@@ -74,7 +74,9 @@ class BackendSupervisor {
   std::ostream& err_;
   ChildControl control_;
   AnswerWatch watch_;
-  BackendProcess process_;
+  // The running child, from its launch until it is reaped: a reaped pid may belong to another
+  // process and is never signalled. Only the run loop's thread touches it.
+  std::optional<pid_t> child_;
   ChildEvents::Clock::time_point started_at_{};
   unsigned restarts_in_a_row_ = 0;
   std::optional<unsigned> restart_timer_;
@@ -88,9 +90,9 @@ class BackendSupervisor {
 void spawn_backend(StateRegistry& state, const SupervisorContext& context,
                    std::shared_ptr<ChildEvents> events, ChildControl control,
                    AnswerWatch watch = {});
-// The same with the process environment, the shell's own folder, stdout, stderr, the run loop
-// and the pages' backend address to watch.
-void spawn_backend(StateRegistry& state);
+// The same with the process environment, the shell's folder `executable_dir`, stdout, stderr,
+// the run loop and the pages' backend address to watch.
+void spawn_backend(StateRegistry& state, const std::string& executable_dir);
 
 // The exit hook's body: the backend ends with the application and is never started again.
 void kill_backend(StateRegistry& state);

@@ -1,10 +1,6 @@
 #include "backend/user_backend.h"
 
-#include "files/synced_temporary.h"
-
 #include <fcntl.h>
-#include <glib.h>
-#include <glib/gstdio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,39 +9,19 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "common/path_exists.h"
+#include "common/synced_temporary.h"
+
 namespace quenbry {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::optional<std::string> absolute_unicode(const EnvironmentLookup& environment, const char* name) {
-  std::optional<std::string> value = environment(name);
-  if (!value || value->empty() || value->front() != '/' ||
-      !g_utf8_validate(value->data(), static_cast<gssize>(value->size()), nullptr))
-    return std::nullopt;
-  return value;
-}
-
-std::string home(const EnvironmentLookup& environment) {
-  std::optional<std::string> value = environment("HOME");
-  if (!value || !g_utf8_validate(value->data(), static_cast<gssize>(value->size()), nullptr))
-    return "";
-  return *value;
-}
 
 std::string normal(const fs::path& path) { return path.lexically_normal().string(); }
 
 std::string error_text(int error) { return std::strerror(error); }
 
 }  // namespace
-
-std::string user_data_home(const EnvironmentLookup& environment) {
-  return absolute_unicode(environment, "XDG_DATA_HOME").value_or(home(environment) + "/.local/share");
-}
-
-std::string user_config_home(const EnvironmentLookup& environment) {
-  return absolute_unicode(environment, "XDG_CONFIG_HOME").value_or(home(environment) + "/.config");
-}
 
 std::vector<std::string> bundled_server_candidates(const std::string& executable_dir) {
   const fs::path dir(executable_dir);

@@ -6,15 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "backend/backend_paths.h"
+#include "common/environment.h"
 #include "native/result.h"
 
 namespace quenbry {
-
-// $XDG_DATA_HOME / $XDG_CONFIG_HOME when set to an absolute path, else their defaults under
-// $HOME. Values that are not valid UTF-8 count as unset.
-std::string user_data_home(const EnvironmentLookup& environment);
-std::string user_config_home(const EnvironmentLookup& environment);
 
 // Where the server may be, best first: installed under libexec, then beside the shell.
 std::vector<std::string> bundled_server_candidates(const std::string& executable_dir);

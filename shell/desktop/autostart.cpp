@@ -8,8 +8,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "backend/user_backend.h"
-#include "files/synced_temporary.h"
+#include "common/environment.h"
+#include "common/path_exists.h"
+#include "common/synced_temporary.h"
 
 namespace quenbry {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "backend/backend_paths.h"
 #include "commands/desktop_settings.h"
+#include "common/environment.h"
 
 namespace quenbry {
 

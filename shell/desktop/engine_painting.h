@@ -2,7 +2,7 @@
 // Where the web engine paints page content: through OpenGL, or with its rasteriser on the CPU.
 #include <filesystem>
 
-#include "backend/backend_paths.h"
+#include "common/environment.h"
 
 namespace quenbry {
 

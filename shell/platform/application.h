@@ -1,17 +1,17 @@
 #pragma once
 // The desktop shell as the program sees it: a single-instance application with a run loop,
 // named actions, windows by label and a shared-state registry. One implementation per platform
-// (platform/gtk/); every policy lives in the hooks (app/hooks.cpp).
+// (platform/gtk/); every policy lives in the hooks (lifecycle/hooks.cpp).
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/context.h"
-#include "app/state_registry.h"
 #include "commands/command_router.h"
 #include "commands/window_service.h"
+#include "common/state_registry.h"
+#include "platform/app_context.h"
 
 namespace quenbry {
 

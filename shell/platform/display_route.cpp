@@ -19,20 +19,4 @@ DisplayRoute choose_display_route(const EnvironmentLookup& environment,
   return DisplayRoute::kPlainWayland;
 }
 
-std::string_view route_name(DisplayRoute route) {
-  switch (route) {
-    case DisplayRoute::kX11:
-      return "x11";
-    case DisplayRoute::kLayerShell:
-      return "layer-shell";
-    case DisplayRoute::kXWayland:
-      return "xwayland";
-    case DisplayRoute::kPlainWayland:
-      return "wayland";
-    case DisplayRoute::kUserChoice:
-      return "user's choice";
-  }
-  return "";
-}
-
 }  // namespace quenbry

@@ -1,9 +1,8 @@
 #pragma once
 // How the shell meets the desktop's display server, decided before the toolkit opens it.
 #include <functional>
-#include <string_view>
 
-#include "backend/backend_paths.h"
+#include "common/environment.h"
 
 namespace quenbry {
 
@@ -18,7 +17,5 @@ enum class DisplayRoute {
 // `offers_layer_shell` asks the compositor; it is called only when the answer matters.
 DisplayRoute choose_display_route(const EnvironmentLookup& environment,
                                   const std::function<bool()>& offers_layer_shell);
-
-std::string_view route_name(DisplayRoute route);
 
 }  // namespace quenbry

@@ -62,7 +62,7 @@ TEST(DisplayRoute, FollowsTheSessionAndWhatTheCompositorOffers) {
       ++asked;
       return c.layer_shell;
     });
-    EXPECT_EQ(route, c.expected) << c.what << ": got " << route_name(route);
+    EXPECT_EQ(route, c.expected) << c.what;
     // The compositor is asked only in a Wayland session the user left to us.
     const bool wayland_ours =
         !c.environment.contains("GDK_BACKEND") || c.environment.at("GDK_BACKEND").empty();

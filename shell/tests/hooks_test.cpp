@@ -1,9 +1,10 @@
-#include "app/hooks.h"
-#include "app/page_events.h"
+#include "lifecycle/hooks.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include "platform/page_events.h"
 
 namespace quenbry {
 namespace {
@@ -81,7 +82,7 @@ TEST(ActivatedAgainHook, ShowsAndFocusesTheDashboard) {
 
 TEST(AutomationWindows, FirstSessionGetsMainLaterOnesNewWindows) {
   FakeApplication app;
-  AppHooks hooks = program_hooks(nullptr);
+  AppHooks hooks = program_hooks(nullptr, "");
   EXPECT_EQ(hooks.automation_window(app), "main");
   EXPECT_EQ(hooks.automation_window(app), "automation-1");
   EXPECT_EQ(hooks.automation_window(app), "automation-2");

@@ -290,10 +290,12 @@ TEST(ResolveBackendPath, ReadsTheProcessEnvironment) {
   sandbox.install_file("{tmp}/primary");
   const char* variable = "QUENBRY_TEST_BACKEND_OVERRIDE";
   ::unsetenv(variable);
-  EXPECT_EQ(resolve_backend_path(variable, sandbox.expand("{tmp}/primary"), "/fallback"),
+  EXPECT_EQ(resolve_backend_path(process_environment, variable, sandbox.expand("{tmp}/primary"),
+                                 "/fallback"),
             sandbox.expand("{tmp}/primary"));
   ::setenv(variable, "/from/environment", 1);
-  EXPECT_EQ(resolve_backend_path(variable, sandbox.expand("{tmp}/primary"), "/fallback"),
+  EXPECT_EQ(resolve_backend_path(process_environment, variable, sandbox.expand("{tmp}/primary"),
+                                 "/fallback"),
             "/from/environment");
   ::unsetenv(variable);
 }

@@ -21,6 +21,7 @@ window.quenbry-transparent decoration {
   background: transparent; border: none; border-radius: 12px;
   box-shadow: 0 4px 14px 1px rgba(0, 0, 0, 0.45);
 }
+window.quenbry-shadowless decoration { box-shadow: none; }
 headerbar.quenbry-overlay {
   background: transparent; border: none; box-shadow: none; min-height: 0; padding: 10px 0 0 10px;
 }
@@ -255,6 +256,9 @@ ShellWindow& GtkShell::open_window(const WindowSettings& s, const MainWindowConf
   gtk_window_set_skip_pager_hint(w.window, s.skip_taskbar);
   gtk_window_set_focus_on_map(w.window, s.focus);
   gtk_window_set_resizable(w.window, main_config ? main_config->resizable : TRUE);
+  // GTK draws a shadow only around client-side decorations: a frameless window has none either way.
+  if (!s.shadow)
+    gtk_style_context_add_class(gtk_widget_get_style_context(widget), "quenbry-shadowless");
   if (s.transparent) {
     if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget)))
       gtk_widget_set_visual(widget, rgba);

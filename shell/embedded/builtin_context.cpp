@@ -1,11 +1,16 @@
-#include "app/context.h"
+#include "embedded/builtin_context.h"
 
 #include <stdexcept>
 
-#include "assets/asset_table.h"
 #include "assets/policy.h"
+#include "embedded/asset_table.h"
 
 namespace quenbry {
+namespace {
+
+constexpr AppIdentity kIdentity{"Quenbry", "com.quenbry.desktop"};
+
+}  // namespace
 
 AppContext build_app_context() {
   MainWindowConfig main_window;

@@ -1,4 +1,4 @@
-#include "files/synced_temporary.h"
+#include "common/synced_temporary.h"
 
 #include <fcntl.h>
 #include <glib.h>

@@ -1,4 +1,4 @@
-#include "app/page_events.h"
+#include "platform/page_events.h"
 
 namespace quenbry {
 

@@ -1,4 +1,6 @@
 // Checks the table that the build generated from the real page build and resources.
+#include "embedded/asset_table.h"
+
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -6,10 +8,9 @@
 #include <regex>
 #include <set>
 
-#include "app/context.h"
 #include "assets/asset_bytes.h"
-#include "assets/asset_table.h"
 #include "assets/serve.h"
+#include "embedded/builtin_context.h"
 #include "native/gobject_ptr.h"
 
 namespace quenbry {

@@ -3,7 +3,7 @@
 
 #include <iostream>
 
-#include "assets/asset_table.h"
+#include "embedded/asset_table.h"
 
 namespace quenbry {
 namespace {

@@ -3,12 +3,17 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
-#include "app/identity.h"
 #include "assets/serve.h"
 #include "commands/window_service.h"
 
 namespace quenbry {
+
+struct AppIdentity {
+  std::string_view product_name;
+  std::string_view identifier;  // the application id on the session bus
+};
 
 struct MainWindowConfig {
   WindowSettings window;  // label, page, size, decorations, transparency…
@@ -34,8 +39,5 @@ struct AppContext {
   std::span<const std::uint8_t> window_icon_rgba;  // 32x32
   DevelopmentFlags development;
 };
-
-// Throws when the embedded table is unusable.
-AppContext build_app_context();
 
 }  // namespace quenbry

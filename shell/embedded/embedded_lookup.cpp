@@ -1,5 +1,5 @@
-#include "assets/asset_table.h"
 #include "assets/serve.h"
+#include "embedded/asset_table.h"
 
 namespace quenbry {
 

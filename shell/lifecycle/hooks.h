@@ -12,7 +12,8 @@ inline constexpr const char* kShowDashboardAction = "show-dashboard";
 inline constexpr const char* kQuitAction = "quit";
 inline constexpr const char* kCloseWindowAction = "close-window";
 
-void setup_hook(Application& app);
+// `executable_dir`: the running shell's folder, where a bundled backend is looked for.
+void setup_hook(Application& app, const std::string& executable_dir);
 void activated_again_hook(Application& app);
 void window_event_hook(Application& app, const std::string& label, WindowEvent& event);
 void exit_hook(Application& app, RunEvent event);
@@ -21,6 +22,6 @@ void exit_hook(Application& app, RunEvent event);
 void show_dashboard(Application& app);
 
 // Every hook of the program, automation's window policy included.
-AppHooks program_hooks(CommandHook commands);
+AppHooks program_hooks(CommandHook commands, std::string executable_dir);
 
 }  // namespace quenbry

@@ -1,19 +1,12 @@
 #pragma once
 // The embedded asset table, generated at build time (tools/asset_table_gen.cpp).
-#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
-namespace quenbry {
+#include "assets/asset_bytes.h"
 
-struct EmbeddedAsset {
-  std::string_view path;  // absolute key, begins with "/"
-  const std::uint8_t* data;
-  std::size_t stored_size;
-  std::size_t size;  // decompressed size
-  bool raw;          // stored as is (already-compressed media)
-};
+namespace quenbry {
 
 std::span<const EmbeddedAsset> embedded_assets();
 const EmbeddedAsset* find_embedded_asset(std::string_view path);

@@ -1,4 +1,4 @@
-#include "app/hooks.h"
+#include "lifecycle/hooks.h"
 
 #include <memory>
 #include <string_view>
@@ -59,9 +59,9 @@ void show_dashboard(Application& app) {
   (void)app.windows().focus(label);
 }
 
-void setup_hook(Application& app) {
+void setup_hook(Application& app, const std::string& executable_dir) {
   install_actions(app);
-  spawn_backend(app.state());
+  spawn_backend(app.state(), executable_dir);
 }
 
 void activated_again_hook(Application& app) { show_dashboard(app); }
@@ -85,10 +85,12 @@ void exit_hook(Application& app, RunEvent event) {
   if (event == RunEvent::kExitRequested) kill_backend(app.state());
 }
 
-AppHooks program_hooks(CommandHook commands) {
+AppHooks program_hooks(CommandHook commands, std::string executable_dir) {
   auto automation = std::make_shared<AutomationWindows>();
   AppHooks hooks;
-  hooks.setup = setup_hook;
+  hooks.setup = [executable_dir = std::move(executable_dir)](Application& app) {
+    setup_hook(app, executable_dir);
+  };
   hooks.activated_again = activated_again_hook;
   hooks.window_event = window_event_hook;
   hooks.run_event = exit_hook;
