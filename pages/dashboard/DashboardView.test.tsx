@@ -220,6 +220,33 @@ describe('DashboardView', () => {
     expect(screen.queryByRole('dialog')).toBeNull();
   });
 
+  it.each(['Settings', 'History'])('the %s panel holds the keyboard while open and hands it back to its button', async (name) => {
+    render(<DashboardView streamDeps={streamDeps} historyFetch={() => new Promise<Response>(() => {})} />);
+    const opener = screen.getByRole('button', { name });
+    opener.focus();
+    fireEvent.click(opener);
+    await act(() => vi.dynamicImportSettled());
+    const dialog = screen.getByRole('dialog', { name });
+    expect(dialog.getAttribute('aria-modal')).toBe('true');
+    const controls = [...dialog.querySelectorAll<HTMLElement>('button, input, select')];
+    const [first, last] = [controls[0], controls[controls.length - 1]];
+    expect(document.activeElement).toBe(first);
+
+    // Tab past the last control and Shift+Tab before the first go round; focus outside comes back in.
+    last.focus();
+    fireEvent.keyDown(last, { key: 'Tab' });
+    expect(document.activeElement).toBe(first);
+    fireEvent.keyDown(first, { key: 'Tab', shiftKey: true });
+    expect(document.activeElement).toBe(last);
+    document.body.focus();
+    fireEvent.keyDown(document.body, { key: 'Tab' });
+    expect(document.activeElement).toBe(first);
+
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(document.activeElement).toBe(opener);
+  });
+
   it('stops its ticker, pulse timers and stream at unmount', () => {
     const view = render(<DashboardView streamDeps={streamDeps} />);
     stream.fail(); // leaves a reconnect pending too

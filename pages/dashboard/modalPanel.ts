@@ -1,4 +1,5 @@
-// What the dashboard's panels share: the veil beneath them and Escape.
+// What the dashboard's panels share: the veil beneath them, Escape, and the keyboard's focus.
+import type { RefObject } from 'preact';
 import { useEffect, useLayoutEffect, useRef } from 'preact/hooks';
 
 /**
@@ -28,5 +29,47 @@ export function useEscape(onEscape: () => void) {
     };
     window.addEventListener('keydown', onKeyDown);
     return () => window.removeEventListener('keydown', onKeyDown);
+  }, []);
+}
+
+const FOCUSABLE = [
+  'button:not([disabled])',
+  'input:not([disabled])',
+  'select:not([disabled])',
+  'textarea:not([disabled])',
+  '[href]',
+  '[tabindex]:not([tabindex="-1"])',
+].join(',');
+
+/**
+ * A panel is a modal dialog for the keyboard too: the focus moves into it as it opens, Tab and
+ * Shift+Tab go round its own controls only (read at each press: tabs and loaded bodies change
+ * them), and on closing the focus goes back to the control that opened it.
+ */
+export function useDialogFocus(dialog: RefObject<HTMLElement>) {
+  useEffect(() => {
+    const element = dialog.current;
+    if (!element) return;
+    const opener = document.activeElement;
+    const controls = () => [...element.querySelectorAll<HTMLElement>(FOCUSABLE)];
+    (controls()[0] ?? element).focus();
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (event.key !== 'Tab') return;
+      const list = controls();
+      const active = document.activeElement;
+      const inside = active !== null && element.contains(active);
+      const wrapTo = event.shiftKey
+        ? (!inside || active === list[0]) && list[list.length - 1]
+        : (!inside || active === list[list.length - 1]) && list[0];
+      if (wrapTo || list.length === 0) {
+        event.preventDefault();
+        wrapTo?.focus();
+      }
+    };
+    document.addEventListener('keydown', onKeyDown);
+    return () => {
+      document.removeEventListener('keydown', onKeyDown);
+      if (opener instanceof HTMLElement && opener.isConnected) opener.focus();
+    };
   }, []);
 }

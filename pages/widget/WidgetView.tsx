@@ -1,6 +1,7 @@
 import { useCallback, useRef, useState } from 'preact/hooks';
 import { useAlignedBreathing } from '../common/alignedBreathing';
 import { useRootMotionFactor, useStoredMotionFactor } from '../common/motionSpeed';
+import { orbAccessibleName } from '../common/orbAccessibleName';
 import { OrbGauge } from '../common/OrbGauge';
 import { WIDGET_RINGS } from '../common/orbDerived';
 import { orbInputs, quotaCountdowns, type QuotaCountdowns } from '../common/orbFigures';
@@ -70,6 +71,7 @@ export function WidgetView({ providerKey, shell, stream }: WidgetViewProps) {
         liquidSchedule={pulseOnItsOwn}
         {...ORB_SPECS[drawn]}
         {...inputs}
+        accessibleName={orbAccessibleName(snapshot, drawn, tickTime, streamDown, true)}
         motionFactor={speed}
       />
       {menu && (
