@@ -10,9 +10,9 @@ import { pulseOnItsOwn } from '../common/ownPulses';
 import { DEFAULT_SNAPSHOT } from '../common/snapshot';
 import { useTicker } from '../common/useTicker';
 import { useUsageStream, type UsageStreamDeps } from '../common/useUsageStream';
-import { clampMenuPosition, type Point } from './menuPosition';
+import { centredMenuPosition, clampMenuPosition, type Point } from './menuPosition';
 import { drawnProvider } from './providerChoice';
-import { useMenuDismissal } from './useMenuDismissal';
+import { useMenuDismissal, useMenuKey } from './useMenuDismissal';
 import { WidgetContextMenu } from './WidgetContextMenu';
 import { ignoringFailure, openDashboard, type WidgetShell } from './widgetShell';
 
@@ -45,6 +45,12 @@ export function WidgetView({ providerKey, shell, stream }: WidgetViewProps) {
   });
   const inputs = orbInputs(snapshot, drawn, countdowns, tickTime, streamDown, true);
   useMenuDismissal(closeMenu);
+  // From the keyboard there is no pointer to open at; a menu already open stays where it is.
+  const openMenuFromKeyboard = useCallback(
+    () => setMenu((open) => open ?? centredMenuPosition(window.innerWidth, window.innerHeight)),
+    [],
+  );
+  useMenuKey(openMenuFromKeyboard);
 
   const onPress = (event: MouseEvent) => {
     // The second press of a double click belongs to the double click, never to a drag.
