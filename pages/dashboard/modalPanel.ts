@@ -58,13 +58,11 @@ export function useDialogFocus(dialog: RefObject<HTMLElement>) {
       const list = controls();
       const active = document.activeElement;
       const inside = active !== null && element.contains(active);
-      const wrapTo = event.shiftKey
-        ? (!inside || active === list[0]) && list[list.length - 1]
-        : (!inside || active === list[list.length - 1]) && list[0];
-      if (wrapTo || list.length === 0) {
-        event.preventDefault();
-        wrapTo?.focus();
-      }
+      const [edge, wrapTo] = event.shiftKey ? [list[0], list[list.length - 1]] : [list[list.length - 1], list[0]];
+      // Only at the end Tab moves towards, or from outside, does the browser's order need correcting.
+      if (inside && edge !== undefined && active !== edge) return;
+      event.preventDefault();
+      wrapTo?.focus();
     };
     document.addEventListener('keydown', onKeyDown);
     return () => {
