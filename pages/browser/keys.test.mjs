@@ -115,9 +115,12 @@ test('dashboard: named orbs in Tab order pop out on Enter and Space; the panels 
         assert.equal(await dialog.getAttribute('aria-modal'), 'true');
         assert.equal(await focused(page), `button Close ${name.toLowerCase()}`);
         const count = await dialog.locator('button, input, select').count();
-        for (let i = 0; i < count + 2; i++) {
-          await page.keyboard.press(i % 3 === 2 ? 'Shift+Tab' : 'Tab');
-          assert.ok(await dialog.evaluate((d) => d.contains(document.activeElement)), `focus left the dialog at press ${i + 1}`);
+        // Round the dialog and past its end, each way.
+        for (const key of ['Tab', 'Shift+Tab']) {
+          for (let i = 0; i <= count; i++) {
+            await page.keyboard.press(key);
+            assert.ok(await dialog.evaluate((d) => d.contains(document.activeElement)), `${key} ${i + 1} left the dialog`);
+          }
         }
         await page.keyboard.press('Escape');
         await dialog.waitFor({ state: 'detached' });
