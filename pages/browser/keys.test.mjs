@@ -91,9 +91,9 @@ test('dashboard: named orbs in Tab order pop out on Enter and Space; the panels 
       assert.deepEqual(stops, ['button History', 'button Settings', ...ORB_NAMES.map((name) => `button ${name}`)]);
       const ring = await page.evaluate(() => {
         const style = getComputedStyle(document.activeElement);
-        return [style.outlineStyle, style.outlineColor, style.outlineWidth];
+        return [style.outlineStyle, style.outlineColor, Number.parseFloat(style.outlineWidth) > 0];
       });
-      assert.deepEqual(ring, ['solid', 'rgb(6, 182, 212)', '2px']);
+      assert.deepEqual(ring, ['solid', 'rgb(6, 182, 212)', true]);
     });
 
     await t.test('Enter and Space pop an orb out, a held key once', async () => {

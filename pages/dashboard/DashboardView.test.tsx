@@ -228,19 +228,22 @@ describe('DashboardView', () => {
     await act(() => vi.dynamicImportSettled());
     const dialog = screen.getByRole('dialog', { name });
     expect(dialog.getAttribute('aria-modal')).toBe('true');
-    const controls = [...dialog.querySelectorAll<HTMLElement>('button, input, select')];
-    const [first, last] = [controls[0], controls[controls.length - 1]];
+    // A radio group is one stop: its checked button.
+    const stops = [...dialog.querySelectorAll<HTMLElement>('button, select, input:not([type="radio"]), input:checked')];
+    const [first, last] = [stops[0], stops[stops.length - 1]];
     expect(document.activeElement).toBe(first);
 
-    // Tab past the last control and Shift+Tab before the first go round; focus outside comes back in.
+    // Tab past the last stop and Shift+Tab before the first go round; focus that gets outside
+    // comes back in at the end the last Tab went towards.
     last.focus();
     fireEvent.keyDown(last, { key: 'Tab' });
     expect(document.activeElement).toBe(first);
+    screen.getByRole('button', { name: /^Claude/ }).focus();
+    expect(document.activeElement).toBe(first);
     fireEvent.keyDown(first, { key: 'Tab', shiftKey: true });
     expect(document.activeElement).toBe(last);
-    document.body.focus();
-    fireEvent.keyDown(document.body, { key: 'Tab' });
-    expect(document.activeElement).toBe(first);
+    screen.getByRole('button', { name: /^Claude/ }).focus();
+    expect(document.activeElement).toBe(last);
 
     fireEvent.keyDown(window, { key: 'Escape' });
     expect(screen.queryByRole('dialog')).toBeNull();

@@ -41,32 +41,53 @@ const FOCUSABLE = [
   '[tabindex]:not([tabindex="-1"])',
 ].join(',');
 
+/** The Tab stops inside `root`, in order; a radio group is one stop, its checked button. */
+function tabStops(root: HTMLElement): HTMLElement[] {
+  const all = [...root.querySelectorAll<HTMLElement>(FOCUSABLE)];
+  const radio = (el: Element): el is HTMLInputElement => el instanceof HTMLInputElement && el.type === 'radio';
+  const checkedGroups = new Set(all.filter((el) => radio(el) && el.checked).map((el) => (el as HTMLInputElement).name));
+  return all.filter((el) => !(radio(el) && !el.checked && checkedGroups.has(el.name)));
+}
+
 /**
  * A panel is a modal dialog for the keyboard too: the focus moves into it as it opens, Tab and
- * Shift+Tab go round its own controls only (read at each press: tabs and loaded bodies change
+ * Shift+Tab go round its own stops only (read at each press: tabs and loaded bodies change
  * them), and on closing the focus goes back to the control that opened it.
  */
 export function useDialogFocus(dialog: RefObject<HTMLElement>) {
-  useEffect(() => {
+  // Before the next key can arrive: a quick Tab after the opening Enter already lands inside.
+  useLayoutEffect(() => {
     const element = dialog.current;
     if (!element) return;
     const opener = document.activeElement;
-    const controls = () => [...element.querySelectorAll<HTMLElement>(FOCUSABLE)];
-    (controls()[0] ?? element).focus();
+    // The way the last Tab went: leaving the panel forwards comes back at its first stop,
+    // backwards at its last.
+    let backwards = false;
+    const enter = () => {
+      const stops = tabStops(element);
+      (stops[backwards ? stops.length - 1 : 0] ?? element).focus();
+    };
+    enter();
     const onKeyDown = (event: KeyboardEvent) => {
       if (event.key !== 'Tab') return;
-      const list = controls();
+      backwards = event.shiftKey;
+      const stops = tabStops(element);
+      const edge = backwards ? stops[0] : stops[stops.length - 1];
       const active = document.activeElement;
-      const inside = active !== null && element.contains(active);
-      const [edge, wrapTo] = event.shiftKey ? [list[0], list[list.length - 1]] : [list[list.length - 1], list[0]];
       // Only at the end Tab moves towards, or from outside, does the browser's order need correcting.
-      if (inside && edge !== undefined && active !== edge) return;
+      if (active !== null && element.contains(active) && edge !== undefined && active !== edge) return;
       event.preventDefault();
-      wrapTo?.focus();
+      enter();
+    };
+    // Whatever else takes the focus out of the panel gives it back.
+    const onFocusIn = (event: FocusEvent) => {
+      if (!element.contains(event.target as Node)) enter();
     };
     document.addEventListener('keydown', onKeyDown);
+    document.addEventListener('focusin', onFocusIn);
     return () => {
       document.removeEventListener('keydown', onKeyDown);
+      document.removeEventListener('focusin', onFocusIn);
       if (opener instanceof HTMLElement && opener.isConnected) opener.focus();
     };
   }, []);

@@ -1,4 +1,4 @@
-import { useEffect, useRef } from 'preact/hooks';
+import { useLayoutEffect, useRef } from 'preact/hooks';
 import { menuItemAfterKey } from './menuKeys';
 import type { Point } from './menuPosition';
 
@@ -11,8 +11,9 @@ interface WidgetContextMenuProps {
 export function WidgetContextMenu({ position, onOpenDashboard, onCloseWidget }: WidgetContextMenuProps) {
   const menu = useRef<HTMLDivElement>(null);
   const items = () => [...(menu.current?.querySelectorAll<HTMLElement>('[role="menuitem"]') ?? [])];
-  // The first item has the focus as the menu opens, so the arrows, Enter and Escape work at once.
-  useEffect(() => items()[0]?.focus(), []);
+  // The first item has the focus as the menu opens, before the next key can arrive, so the
+  // arrows, Enter and Escape work at once.
+  useLayoutEffect(() => items()[0]?.focus(), []);
   const onKeyDown = (event: KeyboardEvent) => {
     const list = items();
     const next = menuItemAfterKey(event.key, list.indexOf(document.activeElement as HTMLElement), list.length);
