@@ -267,6 +267,35 @@ describe('interaction', () => {
     expect(created[0].boosted).toBe(false);
   });
 
+  it('with pop-out the sphere is one button for the keyboard: Enter or Space pops out once per press', () => {
+    const onPopOut = vi.fn();
+    const { q, getByRole } = renderGauge({ onPopOut, accessibleName: 'Claude: 73 % of the 5-hour quota left' });
+    const sphere = getByRole('button', { name: 'Claude: 73 % of the 5-hour quota left' });
+    expect(sphere).toBe(q('.orb-glass'));
+    expect(sphere.tabIndex).toBe(0);
+    // The title-row button is the pointer's shortcut: out of the Tab order and of the tree.
+    expect(q('.orb-popout-btn')!.getAttribute('tabindex')).toBe('-1');
+    expect(q('.orb-popout-btn')!.getAttribute('aria-hidden')).toBe('true');
+
+    fireEvent.keyDown(sphere, { key: 'Enter' });
+    fireEvent.keyDown(sphere, { key: 'Enter', repeat: true });
+    fireEvent.keyDown(sphere, { key: ' ' });
+    fireEvent.keyDown(sphere, { key: 'a' });
+    expect(onPopOut).toHaveBeenCalledTimes(2);
+    expect(created[0].boosted).toBe(true);
+  });
+
+  it('without pop-out the sphere is a picture with a name, out of the Tab order', () => {
+    const { q } = renderGauge({ ...widget, accessibleName: 'Codex: offline, service down' });
+    const sphere = q('.orb-glass')!;
+    expect([sphere.getAttribute('role'), sphere.getAttribute('aria-label'), sphere.hasAttribute('tabindex')]).toEqual([
+      'img',
+      'Codex: offline, service down',
+      false,
+    ]);
+    expect(renderGauge().q('.orb-glass')!.getAttribute('aria-label')).toBe('CLAUDE');
+  });
+
   it('without pop-out: a click only wakes the liquid and there is no tooltip', () => {
     const { q } = renderGauge();
     fireEvent.click(q('.orb-glass')!);

@@ -51,7 +51,12 @@ export interface OrbGaugeProps {
   /** Lines shown first in the sphere's tooltip (the quotas' pace). */
   tooltip?: string;
   resetCredits?: number | string | null;
-  /** Given: a pop-out button beside the title, and a click on the sphere pops the orb out too. */
+  /** What the sphere says to assistive technology (its figures in words); the label by default. */
+  accessibleName?: string;
+  /**
+   * Given: a pop-out button beside the title, and a click on the sphere pops the orb out too; the
+   * sphere is then the orb's control, reached with Tab and pressed with Enter or Space.
+   */
   onPopOut?: () => void;
   /** The page's ambient-pulse scheduler picked this orb. */
   ambientPulse?: boolean;
@@ -112,6 +117,12 @@ export function OrbGauge(props: OrbGaugeProps) {
     playback.boost();
     onPopOut?.();
   };
+  // A held key would toggle the widget on every repeat.
+  const pressSphere = (event: KeyboardEvent) => {
+    if ((event.key !== 'Enter' && event.key !== ' ') || event.repeat) return;
+    event.preventDefault();
+    clickSphere();
+  };
 
   return (
     <div class="orb-wrapper" onMouseEnter={pointerEnter} onMouseLeave={pointerLeave}>
@@ -122,6 +133,11 @@ export function OrbGauge(props: OrbGaugeProps) {
           onMouseLeave={pointerLeave}
           onClick={clickSphere}
           title={sphereTooltip}
+          role={onPopOut ? 'button' : 'img'}
+          aria-label={props.accessibleName ?? label}
+          tabIndex={onPopOut ? 0 : undefined}
+          onKeyDown={onPopOut ? pressSphere : undefined}
+          style={onPopOut ? { '--orb-focus-color': color } : undefined}
         >
           <div class="orb-inner-shadow" />
           <div class={liquidContainerClass(held, frameShown)}>
@@ -158,7 +174,15 @@ export function OrbGauge(props: OrbGaugeProps) {
         {onPopOut ? (
           <div class="orb-title-row">
             <div class="orb-title">{label}</div>
-            <button type="button" class="orb-popout-btn" title={POP_OUT_TOOLTIP} onClick={() => onPopOut()}>
+            {/* The pointer's shortcut to what the sphere itself does: one control per orb for Tab and readers. */}
+            <button
+              type="button"
+              class="orb-popout-btn"
+              title={POP_OUT_TOOLTIP}
+              tabIndex={-1}
+              aria-hidden="true"
+              onClick={() => onPopOut()}
+            >
               <PopOutIcon />
             </button>
           </div>

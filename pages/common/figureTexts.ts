@@ -32,9 +32,14 @@ export const hasNoFigures = (provider: ProviderKey, record: ProviderUsage | unde
  * that gives no reason reads as the specification's Antigravity line.
  */
 export function unavailableCaption(provider: ProviderKey, record: ProviderUsage | undefined, streamDown = false): string {
-  const state = hasNoFigures(provider, record) ? 'NO DATA' : 'OFFLINE';
+  return unavailableWords(provider, record, streamDown).join(' · ').toUpperCase();
+}
+
+/** The caption's words as said: "no data" or "offline", then why when that is known. */
+export function unavailableWords(provider: ProviderKey, record: ProviderUsage | undefined, streamDown = false): string[] {
+  const state = hasNoFigures(provider, record) ? 'no data' : 'offline';
   const reason = streamDown ? 'service down' : (text(record?.reason) ?? (provider === 'antigravity' ? 'open Antigravity' : undefined));
-  return reason ? `${state} · ${reason.toUpperCase()}` : state;
+  return reason ? [state, reason] : [state];
 }
 
 /**
@@ -51,14 +56,24 @@ export function formatSpan(ms: number): string {
   return hours % 24 ? `${days} d ${hours % 24} h` : `${days} d`;
 }
 
+/**
+ * How old the figures are while the service marks them stale, in whole minutes passed as a clock
+ * counts them ("12 min", or "" under a minute); null when they are stale since an unknown time,
+ * undefined when they are not stale.
+ */
+export function staleAge(record: ProviderUsage | undefined, now: number): string | null | undefined {
+  if (record?.stale !== true || isUnavailable(record)) return undefined;
+  const updated = instant(record.updated_at);
+  if (updated === undefined) return null;
+  const age = now - updated;
+  return age < MINUTE ? '' : formatSpan(Math.floor(age / MINUTE) * MINUTE);
+}
+
 /** "STALE · 12 MIN" while the service marks the figures stale; empty otherwise. */
 export function staleText(record: ProviderUsage | undefined, now: number): string {
-  if (record?.stale !== true || isUnavailable(record)) return '';
-  const updated = instant(record.updated_at);
-  if (updated === undefined) return 'STALE';
-  const age = now - updated;
-  // Whole minutes passed, as a clock would count them.
-  return `STALE · ${age < MINUTE ? '<1 MIN' : formatSpan(Math.floor(age / MINUTE) * MINUTE).toUpperCase()}`;
+  const age = staleAge(record, now);
+  if (age === undefined) return '';
+  return age === null ? 'STALE' : `STALE · ${(age || '<1 min').toUpperCase()}`;
 }
 
 const isPace = (value: unknown): value is Pace =>

@@ -24,7 +24,12 @@ export interface OrbFigures {
   usedUpCaption?: string;
 }
 
-const isUsedUp = (quota: Quota) => quota.used_pct >= 100;
+export const isUsedUp = (quota: Quota) => quota.used_pct >= 100;
+
+/** A quota that is used up while the rings it shows (`rings`) all have room. */
+export function usedUpBesideRings(quotas: readonly Quota[], rings: readonly Quota[]): Quota | undefined {
+  return rings.some(isUsedUp) ? undefined : quotas.find(isUsedUp);
+}
 
 function usedUpCaption(quota: Quota, now: number): string {
   const reset = quota.resets_at === null ? Number.NaN : Date.parse(quota.resets_at);
@@ -46,8 +51,7 @@ export function orbFigures(provider: ProviderKey, record: ProviderUsage, now: nu
     figures.secondaryLabel = ringCaption(provider, second);
     figures.secondaryTimerQuota = second.id;
   }
-  const rings = second ? [main, second] : [main];
-  const usedUp = rings.some(isUsedUp) ? undefined : record.quotas.find(isUsedUp);
+  const usedUp = usedUpBesideRings(record.quotas, second ? [main, second] : [main]);
   if (usedUp) figures.usedUpCaption = usedUpCaption(usedUp, now);
   return figures;
 }

@@ -226,6 +226,36 @@ describe('DashboardView', () => {
     expect(screen.queryByRole('dialog')).toBeNull();
   });
 
+  it.each(['Settings', 'History'])('the %s panel holds the keyboard while open and hands it back to its button', async (name) => {
+    render(<DashboardView streamDeps={streamDeps} historyFetch={() => new Promise<Response>(() => {})} />);
+    const opener = screen.getByRole('button', { name });
+    opener.focus();
+    fireEvent.click(opener);
+    await act(() => vi.dynamicImportSettled());
+    const dialog = screen.getByRole('dialog', { name });
+    expect(dialog.getAttribute('aria-modal')).toBe('true');
+    // A radio group is one stop: its checked button.
+    const stops = [...dialog.querySelectorAll<HTMLElement>('button, select, input:not([type="radio"]), input:checked')];
+    const [first, last] = [stops[0], stops[stops.length - 1]];
+    expect(document.activeElement).toBe(first);
+
+    // Tab past the last stop and Shift+Tab before the first go round; focus that gets outside
+    // comes back in at the end the last Tab went towards.
+    last.focus();
+    fireEvent.keyDown(last, { key: 'Tab' });
+    expect(document.activeElement).toBe(first);
+    screen.getByRole('button', { name: /^Claude/ }).focus();
+    expect(document.activeElement).toBe(first);
+    fireEvent.keyDown(first, { key: 'Tab', shiftKey: true });
+    expect(document.activeElement).toBe(last);
+    screen.getByRole('button', { name: /^Claude/ }).focus();
+    expect(document.activeElement).toBe(last);
+
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(document.activeElement).toBe(opener);
+  });
+
   it('stops its ticker, pulse timers and stream at unmount', () => {
     const view = render(<DashboardView streamDeps={streamDeps} />);
     stream.fail(); // leaves a reconnect pending too

@@ -1,10 +1,10 @@
 // The usage history panel: the settings panel's frame, veil and Escape around a body that is
 // loaded only when the panel first opens, so the dashboard's first load does not carry the charts.
 import type { FunctionComponent } from 'preact';
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import type { HistoryBodyProps } from './history/HistoryBody';
 import type { Fetch } from './history/historyFetch';
-import { useEscape, useOpenMark } from './modalPanel';
+import { useDialogFocus, useEscape, useOpenMark } from './modalPanel';
 
 export interface HistoryBodyModule {
   HistoryBody: FunctionComponent<HistoryBodyProps>;
@@ -38,6 +38,8 @@ function useBody(loadBody: () => Promise<HistoryBodyModule>): Body {
 export function HistoryPanel({ onClose, fetchFn, loadBody = loadHistoryBody }: HistoryPanelProps) {
   useEscape(onClose);
   useOpenMark();
+  const dialog = useRef<HTMLDivElement>(null);
+  useDialogFocus(dialog);
   const body = useBody(loadBody);
   return (
     <div
@@ -46,7 +48,7 @@ export function HistoryPanel({ onClose, fetchFn, loadBody = loadHistoryBody }: H
         if (event.target === event.currentTarget) onClose();
       }}
     >
-      <div class="settings-modal-content history-panel" role="dialog" aria-label="History">
+      <div class="settings-modal-content history-panel" role="dialog" aria-modal="true" aria-label="History" tabIndex={-1} ref={dialog}>
         <div class="settings-header">
           <h2>HISTORY</h2>
           <button class="close-btn" aria-label="Close history" onClick={onClose}>

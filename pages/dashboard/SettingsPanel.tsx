@@ -1,11 +1,11 @@
 import type { FunctionComponent } from 'preact';
-import { useState } from 'preact/hooks';
+import { useRef, useState } from 'preact/hooks';
 import { AlertsTab } from './AlertsTab';
 import { AppearanceTab } from './AppearanceTab';
 import { DataSourceTab } from './DataSourceTab';
 import { GeneralTab } from './GeneralTab';
 import type { Fetch } from './history/historyFetch';
-import { useEscape, useOpenMark } from './modalPanel';
+import { useDialogFocus, useEscape, useOpenMark } from './modalPanel';
 import type { Preferences } from './preferences';
 
 export type SettingsPanelProps = Preferences & {
@@ -50,6 +50,8 @@ export function SettingsPanel(props: SettingsPanelProps) {
   // A pending question is answered "no" first.
   useEscape(() => (confirmingReset ? setConfirmingReset(false) : props.onClose()));
   useOpenMark();
+  const dialog = useRef<HTMLDivElement>(null);
+  useDialogFocus(dialog);
   const Content = TABS.find((tab) => tab.id === activeTab)!.content;
   return (
     <div
@@ -58,7 +60,7 @@ export function SettingsPanel(props: SettingsPanelProps) {
         if (event.target === event.currentTarget) props.onClose();
       }}
     >
-      <div class="settings-modal-content" role="dialog" aria-label="Settings">
+      <div class="settings-modal-content" role="dialog" aria-modal="true" aria-label="Settings" tabIndex={-1} ref={dialog}>
         <div class="settings-header">
           <h2>SETTINGS</h2>
           <button class="close-btn" aria-label="Close settings" onClick={props.onClose}>

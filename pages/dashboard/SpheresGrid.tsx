@@ -1,5 +1,6 @@
 import { useRef } from 'preact/hooks';
 import { quotaLines } from '../common/figureTexts';
+import { orbAccessibleName } from '../common/orbAccessibleName';
 import { DASHBOARD_RINGS } from '../common/orbDerived';
 import { orbInputs, type SnapshotCountdowns } from '../common/orbFigures';
 import { OrbGauge } from '../common/OrbGauge';
@@ -41,6 +42,7 @@ export function SpheresGrid({ snapshot, countdowns, now, streamDown, ambientProv
             {...ORB_SPECS[provider]}
             {...inputs}
             tooltip={tooltipOf(snapshot, provider, now, inputs.staleCaption !== undefined)}
+            accessibleName={orbAccessibleName(snapshot, provider, now, streamDown, false)}
             ambientPulse={ambientProvider === provider}
             motionFactor={motionFactor}
             onPopOut={() => onPopOut(provider)}

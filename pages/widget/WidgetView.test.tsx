@@ -319,6 +319,34 @@ describe('WidgetView: menu dismissal and items', () => {
     }
   });
 
+  it('opens from the keyboard in the middle of the window, as a menu the arrows walk', () => {
+    const { $, orb } = mount('claude');
+    fireEvent.keyDown(window, { key: 'F10' });
+    fireEvent.keyDown(window, { key: 'a' });
+    expect($('.widget-context-menu')).toBeNull();
+    expect(fireEvent.keyDown(window, { key: 'ContextMenu' })).toBe(false);
+    const menu = $('[role="menu"]')!;
+    expect([menu.style.left, menu.style.top]).toEqual(['35px', '108px']);
+    const items = [...menu.querySelectorAll<HTMLElement>('[role="menuitem"]')];
+    expect(items.map((item) => item.tabIndex)).toEqual([-1, -1]);
+    const focused = () => items.indexOf(document.activeElement as HTMLElement);
+    expect(focused()).toBe(0);
+    const walk = (key: string) => {
+      fireEvent.keyDown(document.activeElement!, { key });
+      return focused();
+    };
+    expect(['ArrowDown', 'ArrowDown', 'ArrowUp', 'End', 'Tab', 'Home', 'ArrowUp'].map(walk)).toEqual([1, 0, 1, 1, 1, 0, 1]);
+
+    // Another Menu key or a right-click on the open menu leaves it where it is.
+    fireEvent.keyDown(window, { key: 'F10', shiftKey: true });
+    openMenu(items[0], 100, 100);
+    expect([menu.style.left, menu.style.top]).toEqual(['35px', '108px']);
+    fireEvent.keyDown(document.activeElement!, { key: 'Escape' });
+    expect($('.widget-context-menu')).toBeNull();
+    fireEvent.keyDown(orb, { key: 'F10', shiftKey: true });
+    expect($('[role="menu"]')).not.toBeNull();
+  });
+
   it('drops its page-wide rules when unmounted', () => {
     const added = vi.spyOn(window, 'addEventListener');
     const removed = vi.spyOn(window, 'removeEventListener');

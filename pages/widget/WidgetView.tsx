@@ -1,6 +1,7 @@
 import { useCallback, useRef, useState } from 'preact/hooks';
 import { useAlignedBreathing } from '../common/alignedBreathing';
 import { useRootMotionFactor, useStoredMotionFactor } from '../common/motionSpeed';
+import { orbAccessibleName } from '../common/orbAccessibleName';
 import { OrbGauge } from '../common/OrbGauge';
 import { WIDGET_RINGS } from '../common/orbDerived';
 import { orbInputs, quotaCountdowns, type QuotaCountdowns } from '../common/orbFigures';
@@ -10,9 +11,9 @@ import { DEFAULT_SNAPSHOT } from '../common/snapshot';
 import { useRootTheme, useStoredTheme } from '../common/theme';
 import { useTicker } from '../common/useTicker';
 import { useUsageStream, type UsageStreamDeps } from '../common/useUsageStream';
-import { clampMenuPosition, type Point } from './menuPosition';
+import { centredMenuPosition, clampMenuPosition, type Point } from './menuPosition';
 import { drawnProvider } from './providerChoice';
-import { useMenuDismissal } from './useMenuDismissal';
+import { useMenuDismissal, useMenuKey } from './useMenuDismissal';
 import { WidgetContextMenu } from './WidgetContextMenu';
 import { ignoringFailure, openDashboard, type WidgetShell } from './widgetShell';
 
@@ -46,6 +47,12 @@ export function WidgetView({ providerKey, shell, stream }: WidgetViewProps) {
   });
   const inputs = orbInputs(snapshot, drawn, countdowns, tickTime, streamDown, true);
   useMenuDismissal(closeMenu);
+  // From the keyboard there is no pointer to open at; a menu already open stays where it is.
+  const openMenuFromKeyboard = useCallback(
+    () => setMenu((open) => open ?? centredMenuPosition(window.innerWidth, window.innerHeight)),
+    [],
+  );
+  useMenuKey(openMenuFromKeyboard);
 
   const onPress = (event: MouseEvent) => {
     // The second press of a double click belongs to the double click, never to a drag.
@@ -72,6 +79,7 @@ export function WidgetView({ providerKey, shell, stream }: WidgetViewProps) {
         liquidSchedule={pulseOnItsOwn}
         {...ORB_SPECS[drawn]}
         {...inputs}
+        accessibleName={orbAccessibleName(snapshot, drawn, tickTime, streamDown, true)}
         motionFactor={speed}
       />
       {menu && (

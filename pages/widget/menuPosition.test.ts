@@ -1,4 +1,4 @@
-import { clampMenuPosition } from './menuPosition';
+import { centredMenuPosition, clampMenuPosition } from './menuPosition';
 
 describe('clampMenuPosition', () => {
   // A widget window is 240 × 300: x stays within 6..64, y within 6..210.
@@ -14,5 +14,14 @@ describe('clampMenuPosition', () => {
 
   it('keeps the margin at the top left when the viewport is smaller than the menu', () => {
     expect(clampMenuPosition({ x: 50, y: 50 }, 100, 60)).toEqual({ x: 6, y: 6 });
+  });
+});
+
+describe('centredMenuPosition', () => {
+  it.each([
+    [240, 300, { x: 35, y: 108 }],
+    [100, 60, { x: 6, y: 6 }],
+  ])('in %d × %d opens at %o', (width, height, expected) => {
+    expect(centredMenuPosition(width, height)).toEqual(expected);
   });
 });

@@ -15,3 +15,9 @@ export function clampMenuPosition(pointer: Point, viewportWidth: number, viewpor
     y: Math.max(MENU_MARGIN, Math.min(pointer.y, viewportHeight - MENU_HEIGHT - MENU_MARGIN)),
   };
 }
+
+/** Where the menu opens from the keyboard, with no pointer to follow: the middle of the window. */
+export function centredMenuPosition(viewportWidth: number, viewportHeight: number): Point {
+  const middle = { x: Math.round((viewportWidth - MENU_WIDTH) / 2), y: Math.round((viewportHeight - MENU_HEIGHT) / 2) };
+  return clampMenuPosition(middle, viewportWidth, viewportHeight);
+}

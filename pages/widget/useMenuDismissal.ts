@@ -1,4 +1,5 @@
 import { useEffect } from 'preact/hooks';
+import { opensMenu } from './menuKeys';
 
 /** Page-wide rules that close the context menu: any click, losing the focus, Escape. */
 export function useMenuDismissal(close: () => void): void {
@@ -15,4 +16,17 @@ export function useMenuDismissal(close: () => void): void {
       window.removeEventListener('keydown', onKey);
     };
   }, [close]);
+}
+
+/** The page-wide key that opens the menu (Menu, Shift+F10) instead of the engine's own menu. */
+export function useMenuKey(open: () => void): void {
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (!opensMenu(event) || event.defaultPrevented) return;
+      event.preventDefault();
+      open();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [open]);
 }

@@ -44,6 +44,26 @@ test('an orb\'s pop-out opens its widget at its slot and a second pop-out closes
   await waitFor('the codex widget to close again', async () => (await otherWindows()).length === 0);
 });
 
+test('from the keyboard: Tab reaches an orb by its name and Enter pops it out and in', async () => {
+  const { session, x11 } = app;
+  await app.switchTo('main');
+  await x11.xdotool('windowactivate', '--sync', String(app.mainWindow));
+  await session.execute('document.activeElement?.blur();');
+  // History, Settings, then the first orb.
+  await x11.xdotool('key', '--delay', '100', 'Tab', 'Tab', 'Tab');
+  const name = await waitFor('the Claude orb to have the focus', () =>
+    session.execute(`const el = document.activeElement;
+      return el.classList.contains('orb-glass') && getComputedStyle(el).outlineStyle === 'solid' ? el.getAttribute('aria-label') : null;`));
+  assert.match(name, /^Claude: \d{1,3} % of the 5-hour quota left/);
+
+  await x11.xdotool('key', 'Return');
+  await waitFor('the claude widget to open', async () => (await otherWindows()).some((window) => window.geometry.mapped));
+  assert.deepEqual(await session.invoke('window:list'), { ok: true, value: ['main', 'widget-claude'] });
+  // The new widget does not take the focus: the next Enter still reaches the orb.
+  await x11.xdotool('key', 'Return');
+  await waitFor('the claude widget to close', async () => (await otherWindows()).length === 0);
+});
+
 test('the dashboard shows OFFLINE once the backend is gone', async () => {
   await app.switchTo('main');
   await waitForStatus(app.session, 'LIVE_SYNC');

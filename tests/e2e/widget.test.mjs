@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import { openApp } from './lib/harness.mjs';
-import { clickMenuItem, clickPopOut, openContextMenu, waitForStatus } from './lib/pages.mjs';
+import { clickMenuItem, clickPopOut, openContextMenu, waitForStatus, widgetSlot } from './lib/pages.mjs';
 import { waitFor } from './lib/processes.mjs';
 
 let app;
@@ -67,4 +67,30 @@ test('"✕ Close widget" closes only its own widget', async () => {
   const windows = await app.clientWindows();
   assert.equal(windows.length, 2, 'main and the claude widget stay');
   assert.ok(windows.every((window) => window.geometry.mapped));
+});
+
+test('a widget with the focus opens its menu on the Menu key or Shift+F10, and the keys work it', async () => {
+  const { session, x11 } = app;
+  const claude = (await app.clientWindows()).find((window) => window.geometry.y === widgetSlot('claude').y);
+  assert.ok(claude, 'the claude widget window');
+  await x11.xdotool('windowactivate', '--sync', String(claude.id));
+  await app.switchTo('widget-claude');
+  // Where the menu sits and which item has the focus; null while it is closed.
+  const menu = () => session.execute(
+    `const menu = document.querySelector('[role="menu"]');
+     return menu && [menu.style.left, menu.style.top, document.activeElement.textContent.trim()];`);
+
+  await x11.xdotool('key', '--clearmodifiers', 'Menu');
+  // In the middle of the window: the page's own menu, not one the engine placed at a point.
+  assert.deepEqual(await waitFor('the Menu key to open the menu', menu), ['35px', '108px', '⤢ Open dashboard']);
+  await x11.xdotool('key', 'Down');
+  await waitFor('Down to reach the second item', async () => (await menu())?.[2] === '✕ Close widget');
+  await x11.xdotool('key', 'Escape');
+  await waitFor('Escape to close the menu', async () => (await menu()) === null);
+
+  await x11.xdotool('key', '--clearmodifiers', 'shift+F10');
+  await waitFor('Shift+F10 to open the menu', menu);
+  await x11.xdotool('key', '--delay', '100', 'End', 'Return');
+  await waitFor('Enter on "Close widget" to close the widget', async () => !(await labels()).includes('widget-claude'));
+  assert.deepEqual(await labels(), ['main']);
 });
