@@ -7,6 +7,8 @@
 
 #include "app/hooks.h"
 #include "app/page_events.h"
+#include "commands/window_actions.h"
+#include "commands/window_labels.h"
 #include "desktop/desktop_platform.h"
 #include "desktop/desktop_resources.h"
 #include "desktop/desktop_integration.h"
@@ -16,8 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The dashboard page owns the pop-out rule, so the status menu asks it to toggle a widget.
-constexpr const char* kToggleWidgetEvent = "quenbry:toggle-widget";
+// The dashboard page owns where widgets go, so the status menu asks it to open one.
+constexpr const char* kOpenWidgetEvent = "quenbry:open-widget";
 
 }  // namespace
 
@@ -34,7 +36,10 @@ void install_desktop_integration(Application& app) {
     StatusMenuActions actions{
         [&app] { show_dashboard(app); },
         [&app](const std::string& provider) {
-          (void)dispatch_page_event(app, "main", kToggleWidgetEvent, {{"provider", provider}});
+          toggle_widget(app.windows(), provider, [&app](std::string_view key) {
+            (void)dispatch_page_event(app, std::string(kDashboardLabel), kOpenWidgetEvent,
+                                      {{"provider", key}});
+          });
         },
         [&app] { app.request_exit(); },
     };
