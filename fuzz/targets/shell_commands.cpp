@@ -30,6 +30,7 @@ class AcceptingWindows final : public WindowService {
   Result<void> set_always_on_top(const std::string&, bool) override { return {}; }
   Result<void> set_position(const std::string&, int, int) override { return {}; }
   Result<void> set_skip_taskbar(const std::string&, bool) override { return {}; }
+  Result<void> menu_closed(const std::string&) override { return {}; }
 };
 
 class AcceptingOpener final : public UrlOpener {

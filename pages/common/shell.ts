@@ -1,4 +1,5 @@
 // Typed access to the command channel that the shell injects as `window.__shell`.
+import { COMMANDS, type CommandName } from './commands';
 
 export type CommandArgs = Record<string, unknown>;
 
@@ -13,7 +14,7 @@ declare global {
   }
 }
 
-export function invoke<T = null>(cmd: string, args: CommandArgs = {}): Promise<T> {
+export function invoke<T = null>(cmd: CommandName, args: CommandArgs = {}): Promise<T> {
   const bridge = window.__shell;
   if (!bridge) return Promise.reject(new Error('shell bridge unavailable'));
   try {
@@ -29,5 +30,5 @@ export function currentLabel(): string | undefined {
 }
 
 export function openProviderApp(provider: string): Promise<null> {
-  return invoke('open_provider_app', { provider });
+  return invoke(COMMANDS.openProviderApp, { provider });
 }

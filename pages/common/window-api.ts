@@ -1,5 +1,6 @@
 // Window operations of the shell, addressed by label. Kept in its own chunk: the widget
 // imports it statically, the dashboard loads it lazily for pop-outs.
+import { COMMANDS, type CommandName } from './commands';
 import { currentLabel, invoke } from './shell';
 
 export interface WebviewWindowOptions {
@@ -21,22 +22,30 @@ export class WindowHandle {
   constructor(readonly label: string) {}
 
   show(): Promise<null> {
-    return invoke('window:show', { label: this.label });
+    return this.request(COMMANDS.showWindow);
   }
   focus(): Promise<null> {
-    return invoke('window:focus', { label: this.label });
+    return this.request(COMMANDS.focusWindow);
   }
   hide(): Promise<null> {
-    return invoke('window:hide', { label: this.label });
+    return this.request(COMMANDS.hideWindow);
   }
   close(): Promise<null> {
-    return invoke('window:close', { label: this.label });
+    return this.request(COMMANDS.closeWindow);
   }
   startDragging(): Promise<null> {
-    return invoke('window:start_dragging', { label: this.label });
+    return this.request(COMMANDS.startDragging);
   }
   toggleMaximize(): Promise<null> {
-    return invoke('window:toggle_maximize', { label: this.label });
+    return this.request(COMMANDS.toggleMaximize);
+  }
+  /** The page's own menu closed: a window that took the keyboard for it gives it back. */
+  menuClosed(): Promise<null> {
+    return this.request(COMMANDS.menuClosed);
+  }
+
+  private request(command: CommandName): Promise<null> {
+    return invoke(command, { label: this.label });
   }
 }
 
@@ -49,13 +58,18 @@ export function createWebviewWindow(
   options: WebviewWindowOptions,
   onError: (error: unknown) => void,
 ): WindowHandle {
-  invoke('window:create', { label, ...options }).catch(onError);
+  invoke(COMMANDS.createWindow, { label, ...options }).catch(onError);
   return new WindowHandle(label);
 }
 
 export async function getWindowByLabel(label: string): Promise<WindowHandle | null> {
-  const labels = await invoke<string[]>('window:list');
+  const labels = await invoke<string[]>(COMMANDS.listWindows);
   return Array.isArray(labels) && labels.includes(label) ? new WindowHandle(label) : null;
+}
+
+/** Brings the dashboard back, hidden or not, and gives it the focus. */
+export function showDashboard(): Promise<null> {
+  return invoke(COMMANDS.showDashboard);
 }
 
 export function getCurrentWindow(): WindowHandle {

@@ -16,12 +16,12 @@ import { HistoryPanel } from './HistoryPanel';
 import { shellAlertsBridge, type AlertsBridge } from './alertsBridge';
 import { useDesktopPreferences, type DesktopBridge } from './desktopPreferences';
 import type { StorageAccess } from './persistentSetting';
-import { popOutWidget, type ScreenMetrics } from './popOut';
+import { openWidget, popOutWidget, type ScreenMetrics } from './popOut';
 import { usePreferences } from './preferences';
 import { SettingsPanel } from './SettingsPanel';
 import { SpheresGrid } from './SpheresGrid';
 import { useAmbientPulse } from './useAmbientPulse';
-import { useDesktopIntegration, useWidgetToggleRequests } from './useDesktopIntegration';
+import { useDesktopIntegration, useWidgetOpenRequests } from './useDesktopIntegration';
 import type { WindowApiLoader } from './windowApiLoader';
 
 export interface DashboardViewProps {
@@ -80,7 +80,7 @@ export function DashboardView({
   );
   const closeSettings = useCallback(() => setSettingsOpen(false), []);
   const closeHistory = useCallback(() => setHistoryOpen(false), []);
-  useWidgetToggleRequests(popOut);
+  useWidgetOpenRequests((provider) => openWidget(windowApi?.api ?? null, provider, screen()));
   useDesktopIntegration({
     snapshot: snapshot === DEFAULT_SNAPSHOT ? null : snapshot,
     connected,

@@ -1,4 +1,5 @@
 // The dashboard's requests to the shell for the desktop: the status icon and notifications.
+import { COMMANDS } from '../common/commands';
 import { invoke } from '../common/shell';
 import type { ProviderKey } from '../common/providers';
 import type { Alert } from './alertRules';
@@ -11,11 +12,14 @@ export interface AlertsBridge {
 }
 
 export const shellAlertsBridge: AlertsBridge = {
-  updateStatus: (summary) => invoke('status:update', { ...summary }),
+  updateStatus: (summary) => invoke(COMMANDS.updateStatus, { ...summary }),
   notify: (alert, { desktop, sound }) =>
-    invoke('alert:notify', { id: alert.id, title: alert.title, body: alert.body, desktop, sound }),
+    invoke(COMMANDS.notifyAlert, { id: alert.id, title: alert.title, body: alert.body, desktop, sound }),
 };
 
-/** The event the shell dispatches on the dashboard's window when its status menu toggles a widget. */
-export const TOGGLE_WIDGET_EVENT = 'quenbry:toggle-widget';
-export type ToggleWidgetDetail = { provider: ProviderKey };
+/**
+ * The event the shell dispatches on the dashboard's window when its status menu opens a widget
+ * (the shell closes an open one itself).
+ */
+export const OPEN_WIDGET_EVENT = 'quenbry:open-widget';
+export type OpenWidgetDetail = { provider: ProviderKey };

@@ -62,8 +62,9 @@ describe('useDesktopPreferences', () => {
   it('a build-folder start shows the box as it is and writes nothing', async () => {
     const { desktop, calls } = fakeDesktop({ enabled: false, installed: false });
     const { result, texts } = mount({}, desktop);
-    await waitFor(() => expect(texts.sorvane_launchAtLogin).toBe('false'));
-    expect(result.current.launchAtLogin).toBe(false);
+    // Storage is written at once, the view a render later: wait for the view.
+    await waitFor(() => expect(result.current.launchAtLogin).toBe(false));
+    expect(texts.sorvane_launchAtLogin).toBe('false');
     expect(calls).toEqual(['taskbar false']);
   });
 

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef } from 'preact/hooks';
+import { COMMANDS } from '../common/commands';
 import { invoke } from '../common/shell';
 import { readSetting, type StorageAccess } from './persistentSetting';
 import { PREFERENCE_KEYS, type Preferences } from './preferences';
@@ -18,9 +19,9 @@ export interface DesktopBridge {
 }
 
 export const shellDesktop: DesktopBridge = {
-  getLaunchAtLogin: () => invoke<LaunchAtLoginState>('desktop:get_launch_at_login'),
-  setLaunchAtLogin: (value) => invoke('desktop:set_launch_at_login', { value }),
-  setShowInTaskbar: (value) => invoke('desktop:set_show_in_taskbar', { value }),
+  getLaunchAtLogin: () => invoke<LaunchAtLoginState>(COMMANDS.getLaunchAtLogin),
+  setLaunchAtLogin: (value) => invoke(COMMANDS.setLaunchAtLogin, { value }),
+  setShowInTaskbar: (value) => invoke(COMMANDS.setShowInTaskbar, { value }),
 };
 
 /**

@@ -44,6 +44,16 @@ export function widgetWindowOptions(provider: string, screen: ScreenMetrics | un
   };
 }
 
+function createWidget(
+  api: WindowApi,
+  provider: string,
+  screen: ScreenMetrics | undefined,
+  onError: (label: string) => void,
+): void {
+  const label = `widget-${provider}`;
+  api.createWebviewWindow(label, widgetWindowOptions(provider, screen), () => onError(label));
+}
+
 /**
  * Opens the provider's desktop widget. The shell refuses a label that is already open, and
  * that refusal closes the open widget instead, so repeated pop-outs toggle it. Until the
@@ -51,11 +61,15 @@ export function widgetWindowOptions(provider: string, screen: ScreenMetrics | un
  */
 export function popOutWidget(api: WindowApi | null, provider: string, screen: ScreenMetrics | undefined): void {
   if (!api) return;
-  const label = `widget-${provider}`;
-  api.createWebviewWindow(label, widgetWindowOptions(provider, screen), () => {
+  createWidget(api, provider, screen, (label) => {
     api
       .getWindowByLabel(label)
       .then((open) => open?.close())
       .catch(() => {});
   });
+}
+
+/** Opens the provider's widget for the shell, which has seen that none is open; a refusal changes nothing. */
+export function openWidget(api: WindowApi | null, provider: string, screen: ScreenMetrics | undefined): void {
+  if (api) createWidget(api, provider, screen, () => {});
 }

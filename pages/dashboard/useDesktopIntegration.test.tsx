@@ -1,7 +1,7 @@
 import { act, render } from '@testing-library/preact';
 import type { StreamSource } from '../common/useUsageStream';
 import { DashboardView } from './DashboardView';
-import { TOGGLE_WIDGET_EVENT, type AlertsBridge } from './alertsBridge';
+import { OPEN_WIDGET_EVENT, type AlertsBridge } from './alertsBridge';
 import type { WindowApi, WindowApiLoader } from './windowApiLoader';
 
 class FakeSource implements StreamSource {
@@ -114,14 +114,20 @@ describe('the dashboard towards the desktop', () => {
     expect(new Set(levels(bridge))).toEqual(new Set(['neutral']));
   });
 
-  it('toggles a widget when the status menu asks', () => {
-    const createWebviewWindow = vi.fn();
-    const windowApi = { api: { createWebviewWindow, getWindowByLabel: vi.fn() } as WindowApi };
+  it('opens a widget when the status menu asks, and closes none when the shell refuses it', () => {
+    // Every creation is refused, as when a widget of that label is already open.
+    const createWebviewWindow = vi.fn((label: string, _options: unknown, onError: (error: unknown) => void) => {
+      onError('in use');
+      return { label };
+    });
+    const getWindowByLabel = vi.fn();
+    const windowApi = { api: { createWebviewWindow, getWindowByLabel } as unknown as WindowApi };
     render(<DashboardView streamDeps={streamDeps} alertsBridge={fakeBridge()} windowApi={windowApi as WindowApiLoader} />);
     act(() => {
-      window.dispatchEvent(new CustomEvent(TOGGLE_WIDGET_EVENT, { detail: { provider: 'antigravity' } }));
-      window.dispatchEvent(new CustomEvent(TOGGLE_WIDGET_EVENT, { detail: { provider: 'nobody' } }));
+      window.dispatchEvent(new CustomEvent(OPEN_WIDGET_EVENT, { detail: { provider: 'antigravity' } }));
+      window.dispatchEvent(new CustomEvent(OPEN_WIDGET_EVENT, { detail: { provider: 'nobody' } }));
     });
     expect(createWebviewWindow.mock.calls.map((call) => call[0])).toEqual(['widget-antigravity']);
+    expect(getWindowByLabel).not.toHaveBeenCalled();
   });
 });

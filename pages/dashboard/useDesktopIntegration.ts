@@ -1,10 +1,10 @@
 // Effects at the dashboard's edge towards the desktop: what the status icon shows, which alerts
-// go out, and widget toggles asked for from the status menu.
+// go out, and widgets the status menu asks to open.
 import { useEffect, useRef } from 'preact/hooks';
 import { PROVIDER_KEYS, type ProviderKey } from '../common/providers';
 import type { UsageSnapshot } from '../common/snapshot';
 import { evaluateAlerts, parseAlertMemory } from './alertRules';
-import { TOGGLE_WIDGET_EVENT, type AlertsBridge } from './alertsBridge';
+import { OPEN_WIDGET_EVENT, type AlertsBridge } from './alertsBridge';
 import type { StorageAccess } from './persistentSetting';
 import type { Preferences } from './preferences';
 import { statusSummary } from './statusSummary';
@@ -60,16 +60,16 @@ export function useDesktopIntegration({ snapshot, connected, preferences, now, b
   }, [snapshot, bridge, storage]);
 }
 
-/** Calls `toggle` for each widget toggle the shell dispatches from the status menu. */
-export function useWidgetToggleRequests(toggle: (provider: ProviderKey) => void) {
-  const latest = useRef(toggle);
-  latest.current = toggle;
+/** Calls `open` for each widget the shell asks to open from the status menu. */
+export function useWidgetOpenRequests(open: (provider: ProviderKey) => void) {
+  const latest = useRef(open);
+  latest.current = open;
   useEffect(() => {
     const listener = (event: Event) => {
       const provider = (event as CustomEvent<{ provider?: unknown }>).detail?.provider;
       if ((PROVIDER_KEYS as readonly unknown[]).includes(provider)) latest.current(provider as ProviderKey);
     };
-    window.addEventListener(TOGGLE_WIDGET_EVENT, listener);
-    return () => window.removeEventListener(TOGGLE_WIDGET_EVENT, listener);
+    window.addEventListener(OPEN_WIDGET_EVENT, listener);
+    return () => window.removeEventListener(OPEN_WIDGET_EVENT, listener);
   }, []);
 }

@@ -249,10 +249,10 @@ describe('WidgetView: mouse input', () => {
     press(orb);
     expect($('.widget-context-menu')).toBeNull();
     await settle();
-    expect(calls).toEqual([]);
+    expect(calls).toEqual(['menuClosed']);
     press(orb);
     await settle();
-    expect(calls).toEqual(['startDragging']);
+    expect(calls).toEqual(['menuClosed', 'startDragging']);
   });
 
   it('keeps a press inside the menu from the container', async () => {
@@ -272,36 +272,35 @@ describe('WidgetView: menu dismissal and items', () => {
     { how: 'a click outside the container', dismiss: () => fireEvent.click(document.body) },
     { how: 'losing the window focus', dismiss: () => fireEvent.blur(window) },
     { how: 'Escape', dismiss: () => fireEvent.keyDown(window, { key: 'Escape' }) },
-  ])('closes on $how', ({ dismiss }) => {
-    const { $, orb } = mount('claude');
+  ])('closes on $how and tells the shell once', async ({ dismiss }) => {
+    const { $, calls, orb } = mount('claude');
     openMenu(orb);
     act(() => void dismiss(orb));
     expect($('.widget-context-menu')).toBeNull();
+    // Closed already: the same gesture again tells nothing.
+    act(() => void dismiss(orb));
+    await settle();
+    expect(calls).toEqual(['menuClosed']);
   });
 
-  it('stays open on other keys and right-clicks', () => {
-    const { $, orb } = mount('claude');
+  it('stays open on other keys and right-clicks, and tells the shell nothing', async () => {
+    const { $, calls, orb } = mount('claude');
+    fireEvent.click(orb);
     openMenu(orb);
     fireEvent.keyDown(window, { key: 'Enter' });
     openMenu(orb, 100, 100);
     expect($('.widget-context-menu')).not.toBeNull();
+    await settle();
+    expect(calls).toEqual([]);
   });
 
-  it('"Open dashboard" shows then focuses main and closes the menu', async () => {
-    const { $, calls, orb } = mount('codex', { dashboard: true });
+  it('"Open dashboard" asks the shell once and closes the menu', async () => {
+    const { $, calls, orb } = mount('codex', { fail: ['showDashboard'] });
     openMenu(orb);
     fireEvent.click($('.widget-context-menu button')!);
     expect($('.widget-context-menu')).toBeNull();
     await settle();
-    expect(calls).toEqual(['findWindow:main', 'show:main', 'focus:main']);
-  });
-
-  it('"Open dashboard" without a dashboard window does nothing more', async () => {
-    const { calls, $, orb } = mount('codex', { dashboard: false });
-    openMenu(orb);
-    fireEvent.click($('.widget-context-menu button')!);
-    await settle();
-    expect(calls).toEqual(['findWindow:main']);
+    expect(calls).toEqual(['showDashboard', 'menuClosed']);
   });
 
   it('"Close widget" closes this window, its click kept from the page', async () => {

@@ -13,9 +13,10 @@ import { useTicker } from '../common/useTicker';
 import { useUsageStream, type UsageStreamDeps } from '../common/useUsageStream';
 import { centredMenuPosition, clampMenuPosition, type Point } from './menuPosition';
 import { drawnProvider } from './providerChoice';
+import { useMenuClosedNotice } from './useMenuClosedNotice';
 import { useMenuDismissal, useMenuKey } from './useMenuDismissal';
 import { WidgetContextMenu } from './WidgetContextMenu';
-import { ignoringFailure, openDashboard, type WidgetShell } from './widgetShell';
+import { ignoringFailure, type WidgetShell } from './widgetShell';
 
 const PRIMARY_BUTTON = 0;
 
@@ -53,6 +54,8 @@ export function WidgetView({ providerKey, shell, stream }: WidgetViewProps) {
     [],
   );
   useMenuKey(openMenuFromKeyboard);
+  // The shell gives the keyboard it lent for the menu back.
+  useMenuClosedNotice(menu !== null, () => ignoringFailure(() => shell.menuClosed()));
 
   const onPress = (event: MouseEvent) => {
     // The second press of a double click belongs to the double click, never to a drag.
@@ -85,7 +88,7 @@ export function WidgetView({ providerKey, shell, stream }: WidgetViewProps) {
       {menu && (
         <WidgetContextMenu
           position={menu}
-          onOpenDashboard={() => void openDashboard(shell)}
+          onOpenDashboard={() => ignoringFailure(() => shell.showDashboard())}
           onCloseWidget={() => ignoringFailure(() => shell.closeWindow())}
         />
       )}

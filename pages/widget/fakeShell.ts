@@ -2,7 +2,7 @@
 import type { WidgetShell } from './widgetShell';
 
 /** A shell whose every request is logged in order; `fail` names requests that reject. */
-export function fakeShell(options: { dashboard?: boolean; fail?: string[] } = {}) {
+export function fakeShell(options: { fail?: string[] } = {}) {
   const calls: string[] = [];
   const answer = (name: string) => {
     calls.push(name);
@@ -11,12 +11,9 @@ export function fakeShell(options: { dashboard?: boolean; fail?: string[] } = {}
   const shell: WidgetShell = {
     startDragging: () => answer('startDragging'),
     closeWindow: () => answer('closeWindow'),
+    showDashboard: () => answer('showDashboard'),
+    menuClosed: () => answer('menuClosed'),
     openProviderApp: (provider) => answer(`openProviderApp:${provider}`),
-    findWindow: async (label) => {
-      await answer(`findWindow:${label}`);
-      if (!options.dashboard) return null;
-      return { show: () => answer(`show:${label}`), focus: () => answer(`focus:${label}`) };
-    },
   };
   return { shell, calls };
 }

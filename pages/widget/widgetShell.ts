@@ -1,16 +1,13 @@
 import { openProviderApp } from '../common/shell';
-import { getCurrentWindow, getWindowByLabel } from '../common/window-api';
-
-export interface ShownWindow {
-  show(): Promise<unknown>;
-  focus(): Promise<unknown>;
-}
+import { getCurrentWindow, showDashboard } from '../common/window-api';
 
 /** The shell requests a widget makes; injected so the view can be driven with fakes. */
 export interface WidgetShell {
   startDragging(): Promise<unknown>;
   closeWindow(): Promise<unknown>;
-  findWindow(label: string): Promise<ShownWindow | null>;
+  showDashboard(): Promise<unknown>;
+  /** Its context menu closed. */
+  menuClosed(): Promise<unknown>;
   openProviderApp(provider: string): Promise<unknown>;
 }
 
@@ -19,7 +16,8 @@ export function currentWindowShell(): WidgetShell {
   return {
     startDragging: () => current.startDragging(),
     closeWindow: () => current.close(),
-    findWindow: getWindowByLabel,
+    showDashboard,
+    menuClosed: () => current.menuClosed(),
     openProviderApp,
   };
 }
@@ -27,16 +25,4 @@ export function currentWindowShell(): WidgetShell {
 /** Sends a request whose failure, thrown or rejected, changes nothing for the widget. */
 export function ignoringFailure(request: () => Promise<unknown>): void {
   (async () => request())().catch(() => {});
-}
-
-/** Brings the dashboard back, hidden or not. Each step waits for the previous answer. */
-export async function openDashboard(shell: WidgetShell): Promise<void> {
-  try {
-    const dashboard = await shell.findWindow('main');
-    if (!dashboard) return;
-    await dashboard.show();
-    await dashboard.focus();
-  } catch {
-    // A failed step ends the sequence; the widget shows nothing for it.
-  }
 }

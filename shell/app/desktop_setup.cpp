@@ -5,6 +5,8 @@
 #include <memory>
 #include <system_error>
 
+#include "commands/window_actions.h"
+#include "commands/window_labels.h"
 #include "desktop/desktop_integration.h"
 #include "desktop/desktop_platform.h"
 #include "desktop/desktop_resources.h"
@@ -17,8 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The dashboard page owns the pop-out rule, so the status menu asks it to toggle a widget.
-constexpr const char* kToggleWidgetEvent = "quenbry:toggle-widget";
+// The dashboard page owns where widgets go, so the status menu asks it to open one.
+constexpr const char* kOpenWidgetEvent = "quenbry:open-widget";
 
 }  // namespace
 
@@ -33,7 +35,10 @@ void install_desktop_integration(Application& app, const fs::path& executable) {
     StatusMenuActions actions{
         [&app] { show_dashboard(app); },
         [&app](const std::string& provider) {
-          (void)dispatch_page_event(app, "main", kToggleWidgetEvent, {{"provider", provider}});
+          toggle_widget(app.windows(), provider, [&app](std::string_view key) {
+            (void)dispatch_page_event(app, std::string(kDashboardLabel), kOpenWidgetEvent,
+                                      {{"provider", key}});
+          });
         },
         [&app] { app.request_exit(); },
     };

@@ -1,10 +1,13 @@
 #include "commands/command_router.h"
 
-#include <cmath>
-#include <functional>
-#include <string_view>
+#include <cctype>
+#include <optional>
+#include <span>
 
+#include "commands/command_args.h"
 #include "commands/open_provider_app.h"
+#include "commands/window_actions.h"
+#include "commands/window_labels.h"
 #include "desktop/desktop_integration.h"
 #include "permissions/permissions.h"
 
@@ -13,67 +16,9 @@ namespace {
 
 constexpr std::size_t kMaxLabelLength = 128;
 constexpr std::size_t kMaxPageLength = 2048;
+constexpr std::size_t kMaxPathLength = 4096;
 constexpr double kMaxWindowSide = 16384;
 constexpr double kMaxCoordinate = 65536;
-
-std::string arg_error(std::string_view command, std::string_view name, std::string_view expected) {
-  return "invalid args `" + std::string(name) + "` for command `" + std::string(command) +
-         "`: expected " + std::string(expected);
-}
-
-// Reads untrusted arguments; each reader answers the value or the error the page receives.
-class Args {
- public:
-  Args(std::string_view command, const nlohmann::json& args) : command_(command), args_(args) {}
-
-  const nlohmann::json* find(std::string_view name) const {
-    if (!args_.is_object()) return nullptr;
-    auto it = args_.find(name);
-    return it == args_.end() || it->is_null() ? nullptr : &*it;
-  }
-
-  Result<std::string> label(std::string_view fallback) const {
-    if (!find("label")) return std::string(fallback);
-    return string("label", kMaxLabelLength);
-  }
-
-  Result<std::string> string(std::string_view name, std::size_t max_length) const {
-    const auto* value = find(name);
-    if (!value || !value->is_string() || value->get_ref<const std::string&>().size() > max_length)
-      return invalid(name, "a string");
-    return value->get<std::string>();
-  }
-
-  Result<bool> boolean(std::string_view name, bool fallback) const {
-    const auto* value = find(name);
-    if (!value) return fallback;
-    if (!value->is_boolean()) return invalid(name, "a boolean");
-    return value->get<bool>();
-  }
-
-  Result<bool> required_boolean(std::string_view name) const {
-    const auto* value = find(name);
-    if (!value || !value->is_boolean()) return invalid(name, "a boolean");
-    return value->get<bool>();
-  }
-
-  Result<std::optional<int>> number(std::string_view name, double min, double max) const {
-    const auto* value = find(name);
-    if (!value) return std::optional<int>();
-    if (!value->is_number()) return invalid(name, "a number");
-    double v = value->get<double>();
-    if (!std::isfinite(v) || v < min || v > max) return invalid(name, "a number in range");
-    return std::optional<int>(static_cast<int>(std::lround(v)));
-  }
-
- private:
-  support::Error invalid(std::string_view name, std::string_view expected) const {
-    return fail(arg_error(command_, name, expected));
-  }
-
-  std::string_view command_;
-  const nlohmann::json& args_;
-};
 
 bool is_valid_label(std::string_view label) {
   if (label.empty() || label.size() > kMaxLabelLength) return false;
@@ -87,7 +32,8 @@ bool is_valid_page(std::string_view page) {
   if (page.empty() || page.size() > kMaxPageLength || page.starts_with("//")) return false;
   auto colon = page.find(':');
   auto first_delimiter = page.find_first_of("/?#");
-  return colon == std::string_view::npos || (first_delimiter != std::string_view::npos && first_delimiter < colon);
+  return colon == std::string_view::npos ||
+         (first_delimiter != std::string_view::npos && first_delimiter < colon);
 }
 
 CommandReply from(const Result<void>& done) {
@@ -97,6 +43,14 @@ CommandReply from(const Result<void>& done) {
 template <typename T>
 CommandReply refused(const Result<T>& failed) {
   return CommandReply::fail(failed.error());
+}
+
+CommandReply refused(support::Error error) { return CommandReply::fail(std::move(error.text)); }
+
+// The window a command acts on: the one named, else the sender's own.
+Result<std::string> target_label(const CommandArgs& args, const CommandRequest& request) {
+  if (!args.find("label")) return request.label;
+  return args.string("label", kMaxLabelLength);
 }
 
 template <typename Field>
@@ -118,7 +72,7 @@ constexpr WindowField<bool> kWindowFlags[] = {
 constexpr WindowField<std::optional<int>> kWindowCoordinates[] = {{"x", &WindowSettings::x},
                                                                   {"y", &WindowSettings::y}};
 
-Result<WindowSettings> window_settings(const Args& args) {
+Result<WindowSettings> window_settings(const CommandArgs& args) {
   WindowSettings s;
   auto label = args.string("label", kMaxLabelLength);
   if (!label) return fail(label.error());
@@ -146,15 +100,14 @@ Result<WindowSettings> window_settings(const Args& args) {
   return s;
 }
 
-using Handler = std::function<CommandReply(const Args&, const CommandRequest&, CommandServices&)>;
+using Handler = CommandReply (*)(const CommandArgs&, const CommandRequest&, CommandServices&);
 
-// The window commands that take only a label, the sender's own by default.
-Handler on_labelled_window(Result<void> (WindowService::*action)(const std::string&)) {
-  return [action](const Args& a, const CommandRequest& r, CommandServices& s) {
-    const auto label = a.label(r.label);
-    if (!label) return refused(label);
-    return from((s.windows.*action)(label.value()));
-  };
+// A window command that takes only a label, the sender's own by default.
+template <Result<void> (WindowService::*action)(const std::string&)>
+CommandReply on_labelled_window(const CommandArgs& a, const CommandRequest& r, CommandServices& s) {
+  const auto label = target_label(a, r);
+  if (!label) return refused(label);
+  return from((s.windows.*action)(label.value()));
 }
 
 // Hands a parsed request to the desktop integration, or answers the parse error.
@@ -167,112 +120,127 @@ CommandReply to_desktop(const Result<Request>& parsed, CommandServices& s,
   return CommandReply::ok();
 }
 
-struct Route {
-  std::string_view command;
+struct PageCommand {
+  std::string_view name;
+  Senders senders;
   Handler handler;
 };
 
-const std::vector<Route>& routes() {
-  static const std::vector<Route> table = {
-      {"open_provider_app",
-       [](const Args&, const CommandRequest& r, CommandServices& s) {
-         return open_provider_app(r.args, s.launcher);
-       }},
-      {"window:create",
-       [](const Args& a, const CommandRequest&, CommandServices& s) {
-         const auto settings = window_settings(a);
-         if (!settings) return refused(settings);
-         return from(s.windows.create(settings.value()));
-       }},
-      {"window:list",
-       [](const Args&, const CommandRequest&, CommandServices& s) {
-         return CommandReply::ok(s.windows.labels());
-       }},
-      {"window:show", on_labelled_window(&WindowService::show)},
-      {"window:focus", on_labelled_window(&WindowService::focus)},
-      {"window:hide", on_labelled_window(&WindowService::hide)},
-      {"window:close", on_labelled_window(&WindowService::close)},
-      {"window:start_dragging", on_labelled_window(&WindowService::start_dragging)},
-      {"window:toggle_maximize", on_labelled_window(&WindowService::toggle_maximize)},
-      {"window:set_always_on_top",
-       [](const Args& a, const CommandRequest& r, CommandServices& s) {
-         const auto label = a.label(r.label);
-         if (!label) return refused(label);
-         const auto value = a.boolean("value", false);
-         if (!value) return refused(value);
-         return from(s.windows.set_always_on_top(label.value(), value.value()));
-       }},
-      {"window:set_position",
-       [](const Args& a, const CommandRequest& r, CommandServices& s) {
-         const auto x = a.number("x", -kMaxCoordinate, kMaxCoordinate);
-         if (!x) return refused(x);
-         const auto y = a.number("y", -kMaxCoordinate, kMaxCoordinate);
-         if (!y) return refused(y);
-         if (!x.value() || !y.value())
-           return CommandReply::fail(
-               "invalid args for command `window:set_position`: expected x and y");
-         const auto label = a.label(r.label);
-         if (!label) return refused(label);
-         return from(s.windows.set_position(label.value(), *x.value(), *y.value()));
-       }},
-      {"opener:open_url",
-       [](const Args& a, const CommandRequest&, CommandServices& s) {
-         const auto url = a.string("url", kMaxPageLength);
-         if (!url) return refused(url);
-         return from(s.opener.open_url(url.value()));
-       }},
-      {"desktop:get_launch_at_login",
-       [](const Args&, const CommandRequest&, CommandServices& s) {
-         const LaunchAtLogin state = s.desktop.launch_at_login();
-         return CommandReply::ok({{"enabled", state.enabled}, {"installed", state.installed}});
-       }},
-      {"desktop:set_launch_at_login",
-       [](const Args& a, const CommandRequest&, CommandServices& s) {
-         const auto value = a.required_boolean("value");
-         if (!value) return refused(value);
-         return from(s.desktop.set_launch_at_login(value.value()));
-       }},
-      {"desktop:set_show_in_taskbar",
-       [](const Args& a, const CommandRequest&, CommandServices& s) {
-         const auto value = a.required_boolean("value");
-         if (!value) return refused(value);
-         return from(s.windows.set_skip_taskbar("main", !value.value()));
-       }},
-      {"status:update",
-       [](const Args&, const CommandRequest& r, CommandServices& s) {
-         return to_desktop(parse_status_update(r.args), s, &DesktopIntegration::show_status);
-       }},
-      {"alert:notify",
-       [](const Args&, const CommandRequest& r, CommandServices& s) {
-         return to_desktop(parse_alert(r.args), s, &DesktopIntegration::alert);
-       }},
-      {"opener:reveal",
-       [](const Args& a, const CommandRequest&, CommandServices& s) {
-         const auto path = a.string("path", 4096);
-         if (!path) return refused(path);
-         return from(s.opener.reveal(path.value()));
-       }},
-  };
-  return table;
+// Every command a page may send. Nothing else reaches a handler.
+constexpr PageCommand kPageCommands[] = {
+    {"open_provider_app", Senders::kAnyWindow,
+     [](const CommandArgs& a, const CommandRequest&, CommandServices& s) {
+       if (!a.has("provider"))
+         return refused(a.error("provider", "missing required key `provider`"));
+       const auto provider = a.string("provider");
+       if (!provider) return refused(provider);
+       return open_provider_app(provider.value(), s.launcher);
+     }},
+    {"window:create", Senders::kPermissionSet,
+     [](const CommandArgs& a, const CommandRequest&, CommandServices& s) {
+       const auto settings = window_settings(a);
+       if (!settings) return refused(settings);
+       return from(s.windows.create(settings.value()));
+     }},
+    {"window:list", Senders::kPermissionSet,
+     [](const CommandArgs&, const CommandRequest&, CommandServices& s) {
+       return CommandReply::ok(s.windows.labels());
+     }},
+    {"window:show", Senders::kPermissionSet, on_labelled_window<&WindowService::show>},
+    {"window:focus", Senders::kPermissionSet, on_labelled_window<&WindowService::focus>},
+    {"window:hide", Senders::kPermissionSet, on_labelled_window<&WindowService::hide>},
+    {"window:close", Senders::kPermissionSet, on_labelled_window<&WindowService::close>},
+    {kStartDraggingCommand, Senders::kPermissionSet,
+     on_labelled_window<&WindowService::start_dragging>},
+    {kToggleMaximizeCommand, Senders::kPermissionSet,
+     on_labelled_window<&WindowService::toggle_maximize>},
+    {"window:menu_closed", Senders::kPermissionSet,
+     on_labelled_window<&WindowService::menu_closed>},
+    {"window:set_always_on_top", Senders::kPermissionSet,
+     [](const CommandArgs& a, const CommandRequest& r, CommandServices& s) {
+       const auto label = target_label(a, r);
+       if (!label) return refused(label);
+       const auto value = a.boolean("value", false);
+       if (!value) return refused(value);
+       return from(s.windows.set_always_on_top(label.value(), value.value()));
+     }},
+    {"window:set_position", Senders::kPermissionSet,
+     [](const CommandArgs& a, const CommandRequest& r, CommandServices& s) {
+       const auto x = a.number("x", -kMaxCoordinate, kMaxCoordinate);
+       if (!x) return refused(x);
+       const auto y = a.number("y", -kMaxCoordinate, kMaxCoordinate);
+       if (!y) return refused(y);
+       if (!x.value() || !y.value()) return refused(a.invalid("x and y"));
+       const auto label = target_label(a, r);
+       if (!label) return refused(label);
+       return from(s.windows.set_position(label.value(), *x.value(), *y.value()));
+     }},
+    {"dashboard:show", Senders::kPermissionSet,
+     [](const CommandArgs&, const CommandRequest&, CommandServices& s) {
+       return from(show_dashboard(s.windows));
+     }},
+    {"opener:open_url", Senders::kPermissionSet,
+     [](const CommandArgs& a, const CommandRequest&, CommandServices& s) {
+       const auto* url = a.find("url");
+       if (!url || !url->is_string() || !is_openable_url(url->get_ref<const std::string&>()))
+         return CommandReply::fail("opener:open_url: url not allowed");
+       const auto checked = a.string("url", kMaxPageLength);
+       if (!checked) return refused(checked);
+       return from(s.opener.open_url(checked.value()));
+     }},
+    {"opener:reveal", Senders::kPermissionSet,
+     [](const CommandArgs& a, const CommandRequest&, CommandServices& s) {
+       const auto path = a.string("path", kMaxPathLength);
+       if (!path) return refused(path);
+       return from(s.opener.reveal(path.value()));
+     }},
+    {"desktop:get_launch_at_login", Senders::kDashboard,
+     [](const CommandArgs&, const CommandRequest&, CommandServices& s) {
+       const LaunchAtLogin state = s.desktop.launch_at_login();
+       return CommandReply::ok({{"enabled", state.enabled}, {"installed", state.installed}});
+     }},
+    {"desktop:set_launch_at_login", Senders::kDashboard,
+     [](const CommandArgs& a, const CommandRequest&, CommandServices& s) {
+       const auto value = a.boolean("value");
+       if (!value) return refused(value);
+       return from(s.desktop.set_launch_at_login(value.value()));
+     }},
+    {"desktop:set_show_in_taskbar", Senders::kDashboard,
+     [](const CommandArgs& a, const CommandRequest&, CommandServices& s) {
+       const auto value = a.boolean("value");
+       if (!value) return refused(value);
+       return from(s.windows.set_skip_taskbar(std::string(kDashboardLabel), !value.value()));
+     }},
+    {"status:update", Senders::kDashboard,
+     [](const CommandArgs& a, const CommandRequest&, CommandServices& s) {
+       return to_desktop(parse_status_update(a), s, &DesktopIntegration::show_status);
+     }},
+    {"alert:notify", Senders::kDashboard,
+     [](const CommandArgs& a, const CommandRequest&, CommandServices& s) {
+       return to_desktop(parse_alert(a), s, &DesktopIntegration::alert);
+     }},
+};
+
+const PageCommand* find_command(std::string_view name) {
+  for (const auto& command : kPageCommands)
+    if (command.name == name) return &command;
+  return nullptr;
 }
 
 }  // namespace
 
 CommandReply dispatch_command(const CommandRequest& request, CommandServices& services) {
-  const auto permitted =
-      check_permission(request.label, request.page_uri, request.command, request.args);
+  const PageCommand* command = find_command(request.command);
+  const auto permitted = check_sender(request.label, request.page_uri, request.command,
+                                      command ? std::optional(command->senders) : std::nullopt);
   if (!permitted) return refused(permitted);
-  for (const auto& route : routes()) {
-    if (route.command != request.command) continue;
-    // Handlers answer their errors; this only keeps a library's exception (out of memory)
-    // from unwinding through GTK's C frames.
-    try {
-      return route.handler(Args(request.command, request.args), request, services);
-    } catch (const std::exception& e) {
-      return CommandReply::fail(e.what());
-    }
+  // Handlers answer their errors; this only keeps a library's exception (out of memory)
+  // from unwinding through GTK's C frames.
+  try {
+    return command->handler(CommandArgs(command->name, request.args), request, services);
+  } catch (const std::exception& e) {
+    return CommandReply::fail(e.what());
   }
-  return CommandReply::fail("unknown command: " + request.command);
 }
 
 }  // namespace quenbry

@@ -1,7 +1,9 @@
 #pragma once
-// One entry for every page request: permission check, argument checks, then the handler.
+// One entry for every page request: each command is declared once, with the windows that may
+// send it, the checking of its arguments and its handler.
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 #include "commands/command_reply.h"
 #include "commands/desktop_settings.h"
@@ -26,6 +28,10 @@ struct CommandServices {
   DesktopSettings& desktop;
   DesktopIntegration* integration = nullptr;  // none until the application is set up
 };
+
+// The commands the shell's own page script sends for drag regions.
+inline constexpr std::string_view kStartDraggingCommand = "window:start_dragging";
+inline constexpr std::string_view kToggleMaximizeCommand = "window:toggle_maximize";
 
 CommandReply dispatch_command(const CommandRequest& request, CommandServices& services);
 

@@ -18,9 +18,6 @@ constexpr std::array<ProviderApp, 3> kProviderApps{{
     {"antigravity", "Antigravity", "https://antigravity.google/"},
 }};
 
-constexpr std::string_view kArgumentError =
-    "invalid args `provider` for command `open_provider_app`: ";
-
 const ProviderApp* find_provider(std::string_view provider) {
   for (const ProviderApp& entry : kProviderApps) {
     if (entry.provider == provider) return &entry;
@@ -30,15 +27,7 @@ const ProviderApp* find_provider(std::string_view provider) {
 
 }  // namespace
 
-CommandReply open_provider_app(const nlohmann::json& args, AppLauncher& launcher) {
-  const auto found = args.find("provider");  // end() for anything but an object
-  if (found == args.end()) {
-    return CommandReply::fail(std::string(kArgumentError) + "missing required key `provider`");
-  }
-  if (!found->is_string()) {
-    return CommandReply::fail(std::string(kArgumentError) + "expected a string");
-  }
-  const auto& provider = found->get_ref<const std::string&>();
+CommandReply open_provider_app(const std::string& provider, AppLauncher& launcher) {
   const ProviderApp* entry = find_provider(provider);
   if (entry == nullptr) return CommandReply::fail("unknown provider: " + provider);
 

@@ -13,6 +13,8 @@ namespace {
 constexpr std::size_t kMaxTitle = 1024;
 constexpr std::size_t kMaxLine = 256;
 constexpr std::size_t kMaxId = 64;
+constexpr std::size_t kMaxProviderKey = 32;
+using Lines = CommandArgs::Lines;
 
 struct LevelRow {
   std::string_view name;
@@ -28,33 +30,6 @@ constexpr std::array<LevelRow, 4> kLevels{{
 
 constexpr std::array<std::string_view, 3> kProviders{"claude", "codex", "antigravity"};
 
-// Text a desktop shows as it is: bounded, without control characters but line breaks where
-// several lines make sense.
-Result<std::string> text_field(const nlohmann::json& args, std::string_view command,
-                               const char* name, std::size_t max, bool multiline) {
-  auto it = args.find(name);
-  if (it == args.end() || !it->is_string() || it->get_ref<const std::string&>().size() > max)
-    return fail("invalid args `" + std::string(name) + "` for command `" + std::string(command) +
-                "`: expected a string of at most " + std::to_string(max) + " bytes");
-  std::string text = it->get<std::string>();
-  std::replace_if(
-      text.begin(), text.end(),
-      [multiline](char c) {
-        auto u = static_cast<unsigned char>(c);
-        return (u < 0x20 && !(multiline && c == '\n')) || u == 0x7f;
-      },
-      ' ');
-  return text;
-}
-
-Result<bool> flag(const nlohmann::json& args, const char* name, bool fallback) {
-  auto it = args.find(name);
-  if (it == args.end() || it->is_null()) return fallback;
-  if (!it->is_boolean())
-    return fail(std::string("invalid args `") + name + "`: expected a boolean");
-  return it->get<bool>();
-}
-
 bool is_alert_id(const std::string& id) {
   return !id.empty() && std::all_of(id.begin(), id.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ':' || c == '-' || c == '_';
@@ -63,62 +38,56 @@ bool is_alert_id(const std::string& id) {
 
 }  // namespace
 
-Result<StatusView> parse_status_update(const nlohmann::json& args) {
-  constexpr std::string_view command = "status:update";
-  if (!args.is_object())
-    return fail("invalid args for command `status:update`: expected an object");
+Result<StatusView> parse_status_update(const CommandArgs& args) {
+  if (!args.is_object()) return args.invalid("an object");
   StatusView view;
-  auto level = args.find("level");
+  const auto* level = args.find("level");
   auto row = std::find_if(kLevels.begin(), kLevels.end(), [&](const LevelRow& r) {
-    return level != args.end() && level->is_string() &&
-           level->get_ref<const std::string&>() == r.name;
+    return level && level->is_string() && level->get_ref<const std::string&>() == r.name;
   });
-  if (row == kLevels.end())
-    return fail("invalid args `level` for command `status:update`: unknown level");
+  if (row == kLevels.end()) return args.error("level", "unknown level");
   view.level = row->level;
-  auto title = text_field(args, command, "title", kMaxTitle, true);
+  auto title = args.text("title", kMaxTitle, Lines::kSeveral);
   if (!title) return fail(title.error());
   view.title = std::move(title.value());
 
-  auto providers = args.find("providers");
-  if (providers == args.end() || !providers->is_array() || providers->size() > kProviders.size())
-    return fail(
-        "invalid args `providers` for command `status:update`: expected at most three entries");
-  for (const auto& entry : *providers) {
-    if (!entry.is_object())
-      return fail("invalid args `providers` for command `status:update`: expected objects");
-    auto provider = text_field(entry, command, "provider", 32, false);
+  const auto* providers = args.find("providers");
+  if (!providers || !providers->is_array() || providers->size() > kProviders.size())
+    return args.invalid("providers", "at most three entries");
+  for (const auto& element : *providers) {
+    if (!element.is_object()) return args.invalid("providers", "objects");
+    const CommandArgs entry = args.nested(element);
+    auto provider = entry.text("provider", kMaxProviderKey, Lines::kOne);
     if (!provider) return fail(provider.error());
     if (std::find(kProviders.begin(), kProviders.end(), provider.value()) == kProviders.end())
       return fail("unknown provider: " + provider.value());
     for (const auto& seen : view.providers)
       if (seen.provider == provider.value())
         return fail("provider listed twice: " + provider.value());
-    auto line = text_field(entry, command, "line", kMaxLine, false);
+    auto line = entry.text("line", kMaxLine, Lines::kOne);
     if (!line) return fail(line.error());
     view.providers.push_back({std::move(provider.value()), std::move(line.value())});
   }
   return view;
 }
 
-Result<AlertRequest> parse_alert(const nlohmann::json& args) {
-  constexpr std::string_view command = "alert:notify";
-  if (!args.is_object()) return fail("invalid args for command `alert:notify`: expected an object");
+Result<AlertRequest> parse_alert(const CommandArgs& args) {
+  if (!args.is_object()) return args.invalid("an object");
   AlertRequest alert;
-  auto id = text_field(args, command, "id", kMaxId, false);
+  auto id = args.text("id", kMaxId, Lines::kOne);
   if (!id) return fail(id.error());
   if (!is_alert_id(id.value())) return fail("invalid alert id: " + id.value());
   alert.id = std::move(id.value());
-  auto title = text_field(args, command, "title", kMaxLine, false);
+  auto title = args.text("title", kMaxLine, Lines::kOne);
   if (!title) return fail(title.error());
   alert.title = std::move(title.value());
-  auto body = text_field(args, command, "body", kMaxTitle, true);
+  auto body = args.text("body", kMaxTitle, Lines::kSeveral);
   if (!body) return fail(body.error());
   alert.body = std::move(body.value());
-  auto desktop = flag(args, "desktop", true);
+  auto desktop = args.boolean("desktop", true);
   if (!desktop) return fail(desktop.error());
   alert.desktop = desktop.value();
-  auto sound = flag(args, "sound", false);
+  auto sound = args.boolean("sound", false);
   if (!sound) return fail(sound.error());
   alert.sound = sound.value();
   return alert;

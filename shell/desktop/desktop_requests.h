@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/command_args.h"
 #include "native/result.h"
 
 namespace quenbry {
@@ -32,8 +33,8 @@ struct AlertRequest {
 };
 
 // The value, or the error the page receives.
-support::Result<StatusView> parse_status_update(const nlohmann::json& args);
-support::Result<AlertRequest> parse_alert(const nlohmann::json& args);
+support::Result<StatusView> parse_status_update(const CommandArgs& args);
+support::Result<AlertRequest> parse_alert(const CommandArgs& args);
 
 // The icon of each level, as generated under resources/icons/status.
 std::string_view status_icon_name(StatusLevel level);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "backend/supervisor.h"
+#include "commands/window_actions.h"
 
 namespace quenbry {
 namespace {
@@ -53,11 +54,7 @@ std::string automation_window(Application& app, AutomationWindows& state) {
 
 }  // namespace
 
-void show_dashboard(Application& app) {
-  const std::string label(kMainLabel);
-  (void)app.windows().show(label);
-  (void)app.windows().focus(label);
-}
+void show_dashboard(Application& app) { (void)show_dashboard(app.windows()); }
 
 void setup_hook(Application& app, const std::string& executable_dir) {
   install_actions(app);

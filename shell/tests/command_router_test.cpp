@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/window_actions.h"
 #include "desktop/desktop_integration.h"
 #include "permissions/permissions.h"
 #include "platform/app_launcher.h"
@@ -49,6 +50,7 @@ class RecordingServices : public WindowService, public UrlOpener, public AppLaun
   Result<void> set_skip_taskbar(const std::string& l, bool v) override {
     return record(v ? "skip-taskbar" : "in-taskbar", l);
   }
+  Result<void> menu_closed(const std::string& l) override { return record("menu-closed", l); }
   LaunchAtLogin launch_at_login() override {
     calls.push_back("get login");
     return {true, false};
@@ -84,6 +86,13 @@ TEST(Permissions, LabelsAndOrigins) {
   for (const char* uri : {"quenbry://localhost.evil.com/", "quenbry://localhostx", "http://localhost/",
                           "https://example.com/", "about:blank", ""})
     EXPECT_FALSE(is_own_origin(uri)) << uri;
+
+  // What the opener command and a clicked link may hand to the system.
+  for (const char* url : {"https://example.com/", "http://127.0.0.1/", "mailto:a@b.c", "tel:+1"})
+    EXPECT_TRUE(is_openable_url(url)) << url;
+  for (const char* url : {"file:///etc/passwd", "ftp://example.com/", "quenbry://localhost/",
+                          "javascript:alert(1)", "HTTPS://example.com/", " https://example.com/", ""})
+    EXPECT_FALSE(is_openable_url(url)) << url;
 }
 
 TEST(CommandRouter, RefusedRequestsNeverReachAHandler) {
@@ -109,6 +118,8 @@ TEST(CommandRouter, RefusedRequestsNeverReachAHandler) {
       {"main", kOwnPage, "desktop:set_launch_at_login", {{"value", "true"}}},
       {"main", kOwnPage, "desktop:set_launch_at_login", json::object()},
       {"main", kOwnPage, "desktop:set_show_in_taskbar", {{"value", 1}}},
+      {"other", kOwnPage, "dashboard:show", json::object()},
+      {"other", kOwnPage, "window:menu_closed", json::object()},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(std::string(c.label) + " " + c.uri + " " + c.cmd);
@@ -133,9 +144,25 @@ TEST(CommandRouter, AllowedRequestsReachTheirHandlers) {
   EXPECT_FALSE(send(s, "main", kOwnPage, "opener:open_url", {{"url", "mailto:a@b.c"}}).failed());
   // Any label may run the program's own command.
   EXPECT_FALSE(send(s, "other", kOwnPage, "open_provider_app", {{"provider", "codex"}}).failed());
+  // The widget's "Open dashboard" is one request; its closed menu gives the keyboard back.
+  EXPECT_FALSE(send(s, "widget-codex", kOwnPage, "dashboard:show", json::object()).failed());
+  EXPECT_FALSE(send(s, "widget-codex", kOwnPage, "window:menu_closed", json::object()).failed());
   EXPECT_EQ(s.calls, (std::vector<std::string>{"create widget-claude", "list", "drag widget-codex",
                                                "close widget-codex", "move 3,-4 main",
-                                               "open mailto:a@b.c", "launch Codex"}));
+                                               "open mailto:a@b.c", "launch Codex", "show main",
+                                               "focus main", "menu-closed widget-codex"}));
+}
+
+// The status menu: an open widget is closed by the shell alone; only a missing one is asked for.
+TEST(WindowActions, ToggleWidgetClosesOrAsksToOpenNeverBoth) {
+  RecordingServices s;
+  s.open_labels = {"main", "widget-codex"};
+  std::vector<std::string> asked;
+  const auto ask = [&](std::string_view provider) { asked.emplace_back(provider); };
+  toggle_widget(s, "codex", ask);
+  toggle_widget(s, "claude", ask);
+  EXPECT_EQ(s.calls, (std::vector<std::string>{"list", "close widget-codex", "list"}));
+  EXPECT_EQ(asked, std::vector<std::string>{"claude"});
 }
 
 TEST(CommandRouter, DesktopSettingsFromTheDashboard) {
@@ -229,6 +256,30 @@ TEST(CommandRouter, UntrustedArgumentsAnswerErrors) {
   EXPECT_TRUE(s.calls.empty());
 }
 
+TEST(CommandRouter, OpenProviderAppNeedsAStringProvider) {
+  const json cases[] = {
+      json::object(),
+      {{"Provider", "claude"}},
+      {{"provider", nullptr}},
+      {{"provider", 1}},
+      {{"provider", json::array({"claude"})}},
+      {{"provider", {{"name", "claude"}}}},
+      nullptr,
+      "claude",
+      json::array({"claude"}),
+  };
+  for (const json& args : cases) {
+    SCOPED_TRACE(args.dump());
+    RecordingServices s;
+    const CommandReply reply = send(s, "widget-codex", kOwnPage, "open_provider_app", args);
+    ASSERT_TRUE(reply.failed());
+    EXPECT_TRUE(
+        reply.error->starts_with("invalid args `provider` for command `open_provider_app`: "))
+        << *reply.error;
+    EXPECT_TRUE(s.calls.empty());
+  }
+}
+
 // The page is told which argument was wrong, the first one read.
 TEST(CommandRouter, ArgumentErrorsNameTheArgument) {
   const std::tuple<const char*, json, const char*> cases[] = {
@@ -256,6 +307,18 @@ TEST(CommandRouter, ArgumentErrorsNameTheArgument) {
       {"desktop:set_launch_at_login",
        {{"value", "on"}},
        "invalid args `value` for command `desktop:set_launch_at_login`: expected a boolean"},
+      {"alert:notify",
+       {{"id", "codex:session"}, {"title", "t"}, {"body", "b"}, {"sound", "yes"}},
+       "invalid args `sound` for command `alert:notify`: expected a boolean"},
+      {"status:update",
+       {{"level", "good"}, {"title", 3}},
+       "invalid args `title` for command `status:update`: expected a string of at most 1024 bytes"},
+      {"open_provider_app",
+       json::object(),
+       "invalid args `provider` for command `open_provider_app`: missing required key `provider`"},
+      {"open_provider_app",
+       {{"provider", nullptr}},
+       "invalid args `provider` for command `open_provider_app`: expected a string"},
   };
   for (const auto& [command, args, error] : cases) {
     SCOPED_TRACE(std::string(command) + " " + args.dump());

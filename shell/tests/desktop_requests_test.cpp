@@ -13,6 +13,11 @@ const json kStatus = {
     {"providers", {{{"provider", "claude"}, {"line", "Claude: 8 % left"}}, {{"provider", "codex"}, {"line", "Codex: 50 % left"}}}},
 };
 
+auto parse_status_update(const json& args) {
+  return quenbry::parse_status_update(CommandArgs("status:update", args));
+}
+auto parse_alert(const json& args) { return quenbry::parse_alert(CommandArgs("alert:notify", args)); }
+
 json with(json base, const std::string& key, json value) {
   base[key] = std::move(value);
   return base;

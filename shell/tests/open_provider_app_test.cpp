@@ -9,8 +9,6 @@
 namespace quenbry {
 namespace {
 
-using nlohmann::json;
-
 class RecordingLauncher : public AppLauncher {
  public:
   explicit RecordingLauncher(std::optional<std::string> error = std::nullopt)
@@ -38,7 +36,7 @@ TEST(OpenProviderApp, OpensTheApplicationOfEachProvider) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.provider);
     RecordingLauncher launcher;
-    const CommandReply reply = open_provider_app({{"provider", c.provider}}, launcher);
+    const CommandReply reply = open_provider_app(c.provider, launcher);
     EXPECT_FALSE(reply.failed()) << *reply.error;
     EXPECT_TRUE(reply.value.is_null());
     EXPECT_EQ(launcher.launched, std::vector<std::string>{c.app_name});
@@ -52,40 +50,16 @@ TEST(OpenProviderApp, MatchesKeysByteForByte) {
   for (const std::string& key : keys) {
     SCOPED_TRACE(testing::PrintToString(key));
     RecordingLauncher launcher;
-    const CommandReply reply = open_provider_app({{"provider", key}}, launcher);
+    const CommandReply reply = open_provider_app(key, launcher);
     ASSERT_TRUE(reply.failed());
     EXPECT_EQ(*reply.error, "unknown provider: " + key);
     EXPECT_TRUE(launcher.launched.empty());
   }
 }
 
-TEST(OpenProviderApp, RefusesArgumentsWithoutAStringProvider) {
-  const json cases[] = {
-      json::object(),
-      {{"Provider", "claude"}},
-      {{"provider", nullptr}},
-      {{"provider", 1}},
-      {{"provider", json::array({"claude"})}},
-      {{"provider", {{"name", "claude"}}}},
-      nullptr,
-      "claude",
-      json::array({"claude"}),
-  };
-  for (const json& args : cases) {
-    SCOPED_TRACE(args.dump());
-    RecordingLauncher launcher;
-    const CommandReply reply = open_provider_app(args, launcher);
-    ASSERT_TRUE(reply.failed());
-    EXPECT_TRUE(
-        reply.error->starts_with("invalid args `provider` for command `open_provider_app`: "))
-        << *reply.error;
-    EXPECT_TRUE(launcher.launched.empty());
-  }
-}
-
 TEST(OpenProviderApp, ReportsALaunchTheSystemRefused) {
   RecordingLauncher launcher("Failed to execute child process \u201ccodex\u201d (No such file)");
-  const CommandReply reply = open_provider_app({{"provider", "codex"}}, launcher);
+  const CommandReply reply = open_provider_app("codex", launcher);
   ASSERT_TRUE(reply.failed());
   EXPECT_EQ(
       *reply.error,

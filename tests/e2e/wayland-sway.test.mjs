@@ -100,7 +100,7 @@ test('a drag by the orb moves the widget with the pointer', { skip }, async () =
   widgetPlace = { x: slot.x + box.left - before.left, y: slot.y + box.top - before.top };
 });
 
-test('the context menu opens, takes the keyboard for Escape and closes the widget', { skip }, async () => {
+test('the context menu opens, takes the keyboard until Escape or a click closes it, and closes the widget', { skip }, async () => {
   await app.switchTo('widget-claude');
   const menuItems = () => app.session.execute(
     `return [...document.querySelectorAll('.widget-context-menu button')].map((b) => b.textContent.trim());`);
@@ -117,6 +117,14 @@ test('the context menu opens, takes the keyboard for Escape and closes the widge
   await run('wtype', ['-k', 'Escape'], { env: { ...process.env, WAYLAND_DISPLAY: sway.waylandDisplay }, timeout: 5_000 });
   await waitFor('Escape to close the menu', async () => (await menuItems()).length === 0);
   await waitFor('the widget to give the keyboard back', async () => !(await app.session.execute('return document.hasFocus();')));
+
+  // A click beside the menu closes it, and the page's word gives the keyboard back.
+  await sway.pointer.click(windowLeft + x, windowTop + y, BUTTON_RIGHT);
+  await waitFor('the menu again', async () => (await menuItems()).length > 0);
+  await waitFor('the widget to have the keyboard again', () => app.session.execute('return document.hasFocus();'));
+  await sway.pointer.click(windowLeft + x, windowTop + y);
+  await waitFor('the click to close the menu', async () => (await menuItems()).length === 0);
+  await waitFor('the keyboard back after the click', async () => !(await app.session.execute('return document.hasFocus();')));
 
   await sway.pointer.click(windowLeft + x, windowTop + y, BUTTON_RIGHT);
   await waitFor('the menu again', async () => (await menuItems()).length > 0);

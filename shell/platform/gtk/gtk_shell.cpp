@@ -203,11 +203,10 @@ std::optional<std::string> GtkShell::focused_window() {
 }
 
 Result<void> GtkShell::run_page_script(const std::string& label, const std::string& script) {
-  ShellWindow* w = find(label);
-  if (!w) return fail("window not found: " + label);
-  webkit_web_view_evaluate_javascript(w->view, script.c_str(), static_cast<gssize>(script.size()),
-                                      nullptr, nullptr, nullptr, nullptr, nullptr);
-  return {};
+  return with_window(label, [&script](ShellWindow& w) {
+    webkit_web_view_evaluate_javascript(w.view, script.c_str(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+  });
 }
 
 ShellWindow* GtkShell::find(const std::string& label) {
@@ -338,101 +337,92 @@ std::vector<std::string> GtkShell::labels() {
   return out;
 }
 
-namespace {
-std::string no_window(const std::string& label) { return "window not found: " + label; }
-}  // namespace
-
 Result<void> GtkShell::show(const std::string& label) {
-  ShellWindow* w = find(label);
-  if (!w) return fail(no_window(label));
-  gtk_widget_show(GTK_WIDGET(w->window));
-  return {};
+  return with_window(label, [](ShellWindow& w) { gtk_widget_show(GTK_WIDGET(w.window)); });
 }
 
 Result<void> GtkShell::focus(const std::string& label) {
-  ShellWindow* w = find(label);
-  if (!w) return fail(no_window(label));
-  gtk_window_present_with_time(w->window, server_time(w->window));
-  gtk_widget_grab_focus(GTK_WIDGET(w->view));
-  return {};
+  return with_window(label, [](ShellWindow& w) {
+    gtk_window_present_with_time(w.window, server_time(w.window));
+    gtk_widget_grab_focus(GTK_WIDGET(w.view));
+  });
 }
 
 Result<void> GtkShell::hide(const std::string& label) {
-  ShellWindow* w = find(label);
-  if (!w) return fail(no_window(label));
-  gtk_widget_hide(GTK_WIDGET(w->window));
-  return {};
+  return with_window(label, [](ShellWindow& w) { gtk_widget_hide(GTK_WIDGET(w.window)); });
 }
 
 Result<void> GtkShell::close(const std::string& label) {
-  ShellWindow* w = find(label);
-  if (!w) return fail(no_window(label));
-  // Later, so that a page closing its own window gets its answer first.
-  using Request = std::pair<GtkShell*, std::string>;
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT_IDLE,
-      [](gpointer data) -> gboolean {
-        const auto& [shell, target_label] = *static_cast<Request*>(data);
-        if (ShellWindow* target = shell->find(target_label)) gtk_window_close(target->window);
-        return G_SOURCE_REMOVE;
-      },
-      std::make_unique<Request>(this, label).release(), support::destroy_released<Request>);
-  return {};
+  return with_window(label, [this](ShellWindow& w) {
+    // Later, so that a page closing its own window gets its answer first.
+    using Request = std::pair<GtkShell*, std::string>;
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        [](gpointer data) -> gboolean {
+          const auto& [shell, target_label] = *static_cast<Request*>(data);
+          if (ShellWindow* target = shell->find(target_label)) gtk_window_close(target->window);
+          return G_SOURCE_REMOVE;
+        },
+        std::make_unique<Request>(this, w.label).release(), support::destroy_released<Request>);
+  });
 }
 
 Result<void> GtkShell::start_dragging(const std::string& label) {
-  ShellWindow* w = find(label);
-  if (!w) return fail(no_window(label));
-  // The compositor moves no layer surface: the widget follows the pointer itself.
-  if (w->layer) return w->layer->start_drag();
-  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(w->window)));
-  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-  if (!pointer) return fail(std::string("no pointer device"));
-  gint x = 0, y = 0;
-  gdk_device_get_position(pointer, nullptr, &x, &y);
-  gtk_window_begin_move_drag(w->window, 1, x, y, GDK_CURRENT_TIME);
-  return {};
+  return with_window(label, [](ShellWindow& w) -> Result<void> {
+    // The compositor moves no layer surface: the widget follows the pointer itself.
+    if (w.layer) return w.layer->start_drag();
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(w.window)));
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer) return fail(std::string("no pointer device"));
+    gint x = 0, y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    gtk_window_begin_move_drag(w.window, 1, x, y, GDK_CURRENT_TIME);
+    return {};
+  });
 }
 
 Result<void> GtkShell::toggle_maximize(const std::string& label) {
-  ShellWindow* w = find(label);
-  if (!w) return fail(no_window(label));
-  if (gtk_window_is_maximized(w->window)) {
-    gtk_window_unmaximize(w->window);
-  } else {
-    gtk_window_maximize(w->window);
-  }
-  return {};
+  return with_window(label, [](ShellWindow& w) {
+    if (gtk_window_is_maximized(w.window)) {
+      gtk_window_unmaximize(w.window);
+    } else {
+      gtk_window_maximize(w.window);
+    }
+  });
 }
 
 Result<void> GtkShell::set_always_on_top(const std::string& label, bool value) {
-  ShellWindow* w = find(label);
-  if (!w) return fail(no_window(label));
-  if (w->layer) {
-    w->layer->set_above(value);
-    return {};
-  }
-  gtk_window_set_keep_above(w->window, value);
-  return {};
+  return with_window(label, [value](ShellWindow& w) {
+    if (w.layer) {
+      w.layer->set_above(value);
+    } else {
+      gtk_window_set_keep_above(w.window, value);
+    }
+  });
 }
 
 Result<void> GtkShell::set_position(const std::string& label, int x, int y) {
-  ShellWindow* w = find(label);
-  if (!w) return fail(no_window(label));
-  if (w->layer) {
-    w->layer->move_to(x, y);
-    return {};
-  }
-  gtk_window_move(w->window, x, y);
-  return {};
+  return with_window(label, [x, y](ShellWindow& w) {
+    if (w.layer) {
+      w.layer->move_to(x, y);
+    } else {
+      gtk_window_move(w.window, x, y);
+    }
+  });
 }
 
 Result<void> GtkShell::set_skip_taskbar(const std::string& label, bool value) {
-  ShellWindow* w = find(label);
-  if (!w) return fail(no_window(label));
-  gtk_window_set_skip_taskbar_hint(w->window, value);
-  gtk_window_set_skip_pager_hint(w->window, value);
-  return {};
+  return with_window(label, [value](ShellWindow& w) {
+    gtk_window_set_skip_taskbar_hint(w.window, value);
+    gtk_window_set_skip_pager_hint(w.window, value);
+  });
+}
+
+Result<void> GtkShell::menu_closed(const std::string& label) {
+  // Only a layer surface took the keyboard for the menu.
+  return with_window(label, [](ShellWindow& w) {
+    if (w.layer) w.layer->keyboard_off();
+  });
 }
 
 WebKitWebView* GtkShell::process_host_view() {

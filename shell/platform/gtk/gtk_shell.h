@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "native/gobject_ptr.h"
@@ -62,6 +63,7 @@ class GtkShell final : public Application, public WindowService {
   Result<void> set_always_on_top(const std::string& label, bool value) override;
   Result<void> set_position(const std::string& label, int x, int y) override;
   Result<void> set_skip_taskbar(const std::string& label, bool value) override;
+  Result<void> menu_closed(const std::string& label) override;
 
   // The GLib application object, for platform code that needs it (notifications, menus).
   GApplication* g_application() const { return G_APPLICATION(app_.get()); }
@@ -89,6 +91,18 @@ class GtkShell final : public Application, public WindowService {
   // Without a session bus, GApplication cannot tell instances apart: a lock file can.
   // false: another instance runs and was asked to show itself.
   bool claim_instance_without_bus();
+  // Runs `action` on the window under `label`, or answers that there is none.
+  template <typename Action>
+  Result<void> with_window(const std::string& label, Action action) {
+    ShellWindow* w = find(label);
+    if (!w) return fail("window not found: " + label);
+    if constexpr (std::is_void_v<std::invoke_result_t<Action, ShellWindow&>>) {
+      action(*w);
+      return {};
+    } else {
+      return action(*w);
+    }
+  }
 
   AppContext context_;
   AppHooks hooks_;

@@ -6,7 +6,6 @@ namespace quenbry::gtk {
 namespace {
 
 constexpr const char* kNamespace = "quenbry-widget";
-constexpr guint kAfterAClickMs = 400;
 
 }  // namespace
 
@@ -96,22 +95,30 @@ void LayerWidget::keyboard_for_menu() {
     gtk_layer_set_keyboard_mode(window_, GTK_LAYER_SHELL_KEYBOARD_MODE_EXCLUSIVE);
 }
 
+void LayerWidget::keyboard_off() {
+  if (keyboard_off_source_) {
+    g_source_remove(keyboard_off_source_);
+    keyboard_off_source_ = 0;
+  }
+  gtk_layer_set_keyboard_mode(window_, GTK_LAYER_SHELL_KEYBOARD_MODE_NONE);
+}
+
 // After the page has had the event that closes its menu.
-void LayerWidget::keyboard_off_soon(guint delay_ms) {
+void LayerWidget::keyboard_off_soon() {
   if (keyboard_off_source_) return;
   keyboard_off_source_ = g_timeout_add(
-      delay_ms,
+      0,
       [](gpointer data) -> gboolean {
         auto* self = static_cast<LayerWidget*>(data);
         self->keyboard_off_source_ = 0;
-        gtk_layer_set_keyboard_mode(self->window_, GTK_LAYER_SHELL_KEYBOARD_MODE_NONE);
+        self->keyboard_off();
         return G_SOURCE_REMOVE;
       },
       this);
 }
 
-// The page's menu opens on the secondary button and closes on any click, Escape or the loss
-// of the focus.
+// The page's menu opens on the secondary button. The page says when a click closes it; Escape
+// and the loss of the focus give the keyboard back here as well.
 gboolean LayerWidget::on_press(GtkWidget*, GdkEventButton* event, gpointer data) {
   auto* self = static_cast<LayerWidget*>(data);
   if (event->type != GDK_BUTTON_PRESS) return FALSE;
@@ -131,11 +138,6 @@ gboolean LayerWidget::on_release(GtkWidget*, GdkEventButton* event, gpointer dat
         self->drag_->follow({static_cast<int>(event->x_root), static_cast<int>(event->y_root)}));
     self->drag_.reset();
   }
-  // A click closes the menu, but the page may get it only after the focus has gone (the engine
-  // holds pointer events back while the page is busy; the focus change overtakes them): the
-  // keyboard goes a moment later.
-  if (gtk_layer_get_keyboard_mode(self->window_) != GTK_LAYER_SHELL_KEYBOARD_MODE_NONE)
-    self->keyboard_off_soon(kAfterAClickMs);
   return FALSE;
 }
 

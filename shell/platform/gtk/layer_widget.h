@@ -26,6 +26,8 @@ class LayerWidget {
   support::Result<void> start_drag();
   // Above every window, or below them (the desktop's own widgets' layer).
   void set_above(bool above);
+  // Gives the keyboard back, once the page's menu that took it has closed.
+  void keyboard_off();
 
  private:
   static gboolean on_press(GtkWidget*, GdkEventButton* event, gpointer self);
@@ -39,7 +41,7 @@ class LayerWidget {
   void place(SurfacePoint origin);
   // The keyboard reaches the widget only while its page's menu is open.
   void keyboard_for_menu();
-  void keyboard_off_soon(guint delay_ms = 0);
+  void keyboard_off_soon();
 
   GtkWindow* window_;
   GtkWidget* input_;

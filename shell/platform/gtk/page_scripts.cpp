@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "commands/command_router.h"
+
 namespace quenbry::gtk {
 namespace {
 
@@ -27,22 +29,25 @@ constexpr std::string_view kDragRegion = R"JS(
     if (e.detail === 2) { pressAt = [e.clientX, e.clientY]; return; }
     pressAt = null;
     e.preventDefault();
-    post('window:start_dragging', {}).catch(() => {});
+    post(startDragging, {}).catch(() => {});
   });
   document.addEventListener('mouseup', (e) => {
     if (e.button !== 0 || e.detail !== 2 || !pressAt || !marked(e.target)) return;
     const [x, y] = pressAt;
     pressAt = null;
-    if (x === e.clientX && y === e.clientY) post('window:toggle_maximize', {}).catch(() => {});
+    if (x === e.clientX && y === e.clientY) post(toggleMaximize, {}).catch(() => {});
   });
 )JS";
 
 }  // namespace
 
 std::string page_bootstrap_script(std::string_view label) {
-  std::string script = "(() => {\n  'use strict';\n  const label = ";
-  script += nlohmann::json(std::string(label)).dump();
-  script += ";\n";
+  const auto literal = [](std::string_view text) {
+    return nlohmann::json(std::string(text)).dump();
+  };
+  std::string script = "(() => {\n  'use strict';\n  const label = " + literal(label) + ";\n";
+  script += "  const startDragging = " + literal(kStartDraggingCommand) + ";\n";
+  script += "  const toggleMaximize = " + literal(kToggleMaximizeCommand) + ";\n";
   script += kBridge;
   script += kDragRegion;
   script += "})();\n";

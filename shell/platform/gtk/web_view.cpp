@@ -45,12 +45,6 @@ gboolean on_channel_message(WebKitUserContentManager*, JSCValue* value,
   return TRUE;
 }
 
-bool is_openable_outside(std::string_view uri) {
-  for (std::string_view prefix : {"http://", "https://", "mailto:", "tel:"})
-    if (uri.starts_with(prefix)) return true;
-  return false;
-}
-
 // Pages stay on the shell's origin; outside links go to the system's default handler.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer data) {
@@ -67,7 +61,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   webkit_policy_decision_ignore(decision);
   bool by_user = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
                  type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
-  if (by_user && webkit_navigation_action_is_user_gesture(action) && is_openable_outside(target))
+  if (by_user && webkit_navigation_action_is_user_gesture(action) && is_openable_url(target))
     (void)window->shell->opener().open_url(std::string(target));
   return TRUE;
 }
