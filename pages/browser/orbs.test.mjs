@@ -9,6 +9,7 @@ import {
   copyLiquidStills,
   launchChromium,
   loopbackOnly,
+  pixelsIn,
   removeDir,
   serveStatic,
   startBackend,
@@ -54,27 +55,10 @@ after(async () => {
   if (artifacts !== work) removeDir(work);
 });
 
-/** RGBA pixels of a PNG at the given points, read back through a canvas in the browser. */
+/** RGBA pixels of a PNG at the given points. */
 async function pixelsAt(png, points) {
-  const page = await browser.newPage();
-  try {
-    return await page.evaluate(
-      async ({ dataUrl, points }) => {
-        const image = new Image();
-        image.src = dataUrl;
-        await image.decode();
-        const canvas = document.createElement('canvas');
-        canvas.width = image.width;
-        canvas.height = image.height;
-        const context = canvas.getContext('2d');
-        context.drawImage(image, 0, 0);
-        return points.map(([x, y]) => [...context.getImageData(Math.round(x), Math.round(y), 1, 1).data]);
-      },
-      { dataUrl: `data:image/png;base64,${png.toString('base64')}`, points },
-    );
-  } finally {
-    await page.close();
-  }
+  const rects = points.map(([x, y]) => ({ x: Math.round(x), y: Math.round(y), width: 1, height: 1 }));
+  return pixelsIn(browser, png, rects);
 }
 
 /** Closeness of a pixel to a ring colour: how strongly it carries that colour's hue. */
