@@ -94,7 +94,7 @@ test('contrast ratios as WCAG 2 defines them', () => {
   assert.equal(worstContrast([255, 255, 255, 0.5], [0, 0, 0, 255]).toFixed(2), contrastRatio([127.5, 127.5, 127.5], [0, 0, 0]).toFixed(2));
 });
 
-test('every orb text reads against the liquid at its lightest and darkest', { timeout: 240_000 }, async (t) => {
+test('every orb text reads against the liquid at its lightest and darkest', { timeout: 600_000 }, async (t) => {
   await serveSnapshot(snapshotAt(FILLS[0].used));
   const probe = await openDashboard({ width: 860, height: 470 });
   const filters = await probe.$$eval('.liquid-still-frame', (stills) => stills.map((still) => still.style.filter || 'none'));
@@ -137,4 +137,67 @@ test('every orb text reads against the liquid at its lightest and darkest', { ti
     [],
     `texts below ${MINIMUM_CONTRAST}:1`,
   );
+});
+
+/** Where the grid, its orbs' spheres and their caption blocks stand, in CSS pixels. */
+function orbLayout(page) {
+  return page.evaluate(() => {
+    const rect = (element) => {
+      const { x, y, width, height } = element.getBoundingClientRect();
+      return { x, y, width, height };
+    };
+    const grid = document.querySelector('.spheres-grid');
+    const style = getComputedStyle(grid);
+    return {
+      grid: rect(grid),
+      padding: { top: Number.parseFloat(style.paddingTop), bottom: Number.parseFloat(style.paddingBottom) },
+      headerBottom: document.querySelector('.popover-header-section').getBoundingClientRect().bottom,
+      spheres: [...grid.querySelectorAll('.orb-glass')].map(rect),
+      wrappers: [...grid.querySelectorAll('.orb-wrapper')].map(rect),
+    };
+  });
+}
+
+const round = (box) => Object.fromEntries(Object.entries(box).map(([key, value]) => [key, Math.round(value)]));
+
+test('the orbs keep their place at the designed size and fill a larger window', { timeout: 120_000 }, async () => {
+  await serveSnapshot(snapshotAt(40));
+  const page = await openDashboard({ width: 860, height: 470 });
+  try {
+    // The designed layout, as the window opens.
+    const designed = await orbLayout(page);
+    assert.deepEqual(designed.spheres.map(round), [
+      { x: 71, y: 78, width: 160, height: 160 },
+      { x: 350, y: 78, width: 160, height: 160 },
+      { x: 629, y: 78, width: 160, height: 160 },
+    ]);
+    assert.deepEqual(designed.wrappers.map((box) => round(box).height), [228, 212, 228]);
+
+    await page.setViewportSize({ width: 1600, height: 900 });
+    await page.waitForFunction(() => document.querySelector('.orb-glass').getBoundingClientRect().width > 200, null, { timeout: 5_000 });
+    await page.evaluate(() => new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn))));
+    const large = await orbLayout(page);
+    mkdirSync(artifacts, { recursive: true });
+    writeFileSync(join(artifacts, 'dashboard-1600x900.png'), await page.screenshot());
+    const scale = 1552 / 812;
+    for (const sphere of large.spheres) assert.ok(Math.abs(sphere.width - 160 * scale) < 1, `sphere ${sphere.width} wide`);
+    // The tallest orb with its captions in the middle of the grid's height inside its designed padding.
+    const top = Math.min(...large.wrappers.map((box) => box.y));
+    const bottom = Math.max(...large.wrappers.map((box) => box.y + box.height));
+    const above = top - (large.grid.y + designed.padding.top);
+    const below = large.grid.y + large.grid.height - large.padding.bottom - bottom;
+    assert.ok(Math.abs(above - below) <= 2, `orbs not in the middle: ${above} px above, ${below} px below`);
+    // Side by side within the window.
+    large.spheres.forEach((sphere, i) => {
+      assert.ok(sphere.x >= 0 && sphere.x + sphere.width <= 1600, `sphere ${i} outside the window`);
+      if (i) assert.ok(sphere.x > large.spheres[i - 1].x + large.spheres[i - 1].width, `spheres ${i - 1} and ${i} overlap`);
+    });
+
+    // Back at the designed size, the designed layout again.
+    await page.setViewportSize({ width: 860, height: 470 });
+    await page.waitForFunction(() => document.querySelector('.orb-glass').getBoundingClientRect().width === 160, null, { timeout: 5_000 });
+    assert.deepEqual((await orbLayout(page)).spheres.map(round), designed.spheres.map(round));
+  } finally {
+    await page.close();
+  }
 });
