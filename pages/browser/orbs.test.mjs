@@ -18,9 +18,9 @@ import {
 import { SERVED_VIDEO } from '../../tests/e2e/lib/backend.mjs';
 
 // Every orb shows 60 % on its outer arc and, where it has one, 50 % on its inner arc, so each
-// arc covers 5 o'clock and leaves 11 o'clock to its track alone (both clear of the countdowns'
-// plate, which lies across 3 and 9 o'clock). Antigravity's fields are crossed: its outer arc is
-// the Gemini quota (`_secondary`).
+// arc covers 5 o'clock, and the outer arc leaves 8 o'clock, the inner 7 o'clock to its track
+// alone: below the countdowns' plate, which lies across 3 and 9 o'clock, and the highlight above.
+// Antigravity's fields are crossed: its outer arc is the Gemini quota (`_secondary`).
 const SNAPSHOT = {
   claude: { rate_limit_pct: 40, rate_limit_pct_secondary: 50, resetsAt: new Date(Date.now() + 100 * 3600_000).toISOString(), resetsAt_secondary: '' },
   codex: { rate_limit_pct: 40, resetsAt: '', reset_credits: 3 },
@@ -118,14 +118,14 @@ test('dashboard orbs follow the stream and draw their arcs', { timeout: 90_000 }
     const r = radius * box.width;
     return [box.x + box.width / 2 + r * Math.sin(angle), box.y + box.height / 2 - r * Math.cos(angle)];
   };
-  const points = boxes.flatMap((box) => [at(box, OUTER_RADIUS, 5), at(box, OUTER_RADIUS, 11), at(box, INNER_RADIUS, 5), at(box, INNER_RADIUS, 11)]);
+  const points = boxes.flatMap((box) => [at(box, OUTER_RADIUS, 5), at(box, OUTER_RADIUS, 8), at(box, INNER_RADIUS, 5), at(box, INNER_RADIUS, 7)]);
   const pixels = await pixelsAt(png, points);
 
   ORBS.forEach((orb, index) => {
     const [outerArc, outerTrack, innerArc, innerTrack] = pixels.slice(index * 4, index * 4 + 4);
     const why = `${orb.label} in ${shot}: ${JSON.stringify({ outerArc, outerTrack, innerArc, innerTrack })}`;
     assert.ok(strength(outerArc, orb.color) > 180, `outer arc not drawn at 5 o'clock, ${why}`);
-    assert.ok(strength(outerArc, orb.color) > strength(outerTrack, orb.color) + 40, `outer arc also at 11 o'clock, ${why}`);
+    assert.ok(strength(outerArc, orb.color) > strength(outerTrack, orb.color) + 40, `outer arc also at 8 o'clock, ${why}`);
     if (orb.inner) {
       assert.ok(strength(innerArc, orb.inner) > strength(innerTrack, orb.inner) + 25, `inner arc not drawn, ${why}`);
     }
