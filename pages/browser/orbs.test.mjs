@@ -9,6 +9,7 @@ import {
   copyLiquidStills,
   launchChromium,
   loopbackOnly,
+  pixelsIn,
   removeDir,
   serveStatic,
   startBackend,
@@ -17,8 +18,9 @@ import {
 import { SERVED_VIDEO } from '../../tests/e2e/lib/backend.mjs';
 
 // Every orb shows 60 % on its outer arc and, where it has one, 50 % on its inner arc, so each
-// arc covers 3 o'clock and leaves 9 o'clock to its track alone. Antigravity's fields are
-// crossed: its outer arc is the Gemini quota (`_secondary`).
+// arc covers 5 o'clock, and the outer arc leaves 8 o'clock, the inner 7 o'clock to its track
+// alone: below the countdowns' plate, which lies across 3 and 9 o'clock, and the highlight above.
+// Antigravity's fields are crossed: its outer arc is the Gemini quota (`_secondary`).
 const SNAPSHOT = {
   claude: { rate_limit_pct: 40, rate_limit_pct_secondary: 50, resetsAt: new Date(Date.now() + 100 * 3600_000).toISOString(), resetsAt_secondary: '' },
   codex: { rate_limit_pct: 40, resetsAt: '', reset_credits: 3 },
@@ -54,27 +56,10 @@ after(async () => {
   if (artifacts !== work) removeDir(work);
 });
 
-/** RGBA pixels of a PNG at the given points, read back through a canvas in the browser. */
+/** RGBA pixels of a PNG at the given points. */
 async function pixelsAt(png, points) {
-  const page = await browser.newPage();
-  try {
-    return await page.evaluate(
-      async ({ dataUrl, points }) => {
-        const image = new Image();
-        image.src = dataUrl;
-        await image.decode();
-        const canvas = document.createElement('canvas');
-        canvas.width = image.width;
-        canvas.height = image.height;
-        const context = canvas.getContext('2d');
-        context.drawImage(image, 0, 0);
-        return points.map(([x, y]) => [...context.getImageData(Math.round(x), Math.round(y), 1, 1).data]);
-      },
-      { dataUrl: `data:image/png;base64,${png.toString('base64')}`, points },
-    );
-  } finally {
-    await page.close();
-  }
+  const rects = points.map(([x, y]) => ({ x: Math.round(x), y: Math.round(y), width: 1, height: 1 }));
+  return pixelsIn(browser, png, rects);
 }
 
 /** Closeness of a pixel to a ring colour: how strongly it carries that colour's hue. */
@@ -133,14 +118,14 @@ test('dashboard orbs follow the stream and draw their arcs', { timeout: 90_000 }
     const r = radius * box.width;
     return [box.x + box.width / 2 + r * Math.sin(angle), box.y + box.height / 2 - r * Math.cos(angle)];
   };
-  const points = boxes.flatMap((box) => [at(box, OUTER_RADIUS, 3), at(box, OUTER_RADIUS, 9), at(box, INNER_RADIUS, 3), at(box, INNER_RADIUS, 9)]);
+  const points = boxes.flatMap((box) => [at(box, OUTER_RADIUS, 5), at(box, OUTER_RADIUS, 8), at(box, INNER_RADIUS, 5), at(box, INNER_RADIUS, 7)]);
   const pixels = await pixelsAt(png, points);
 
   ORBS.forEach((orb, index) => {
     const [outerArc, outerTrack, innerArc, innerTrack] = pixels.slice(index * 4, index * 4 + 4);
     const why = `${orb.label} in ${shot}: ${JSON.stringify({ outerArc, outerTrack, innerArc, innerTrack })}`;
-    assert.ok(strength(outerArc, orb.color) > 180, `outer arc not drawn at 3 o'clock, ${why}`);
-    assert.ok(strength(outerArc, orb.color) > strength(outerTrack, orb.color) + 40, `outer arc also at 9 o'clock, ${why}`);
+    assert.ok(strength(outerArc, orb.color) > 180, `outer arc not drawn at 5 o'clock, ${why}`);
+    assert.ok(strength(outerArc, orb.color) > strength(outerTrack, orb.color) + 40, `outer arc also at 8 o'clock, ${why}`);
     if (orb.inner) {
       assert.ok(strength(innerArc, orb.inner) > strength(innerTrack, orb.inner) + 25, `inner arc not drawn, ${why}`);
     }

@@ -30,7 +30,7 @@ export function buildPages(outDir, extraEnv = {}) {
   if (result.status !== 0) throw new Error(`page build failed:\n${result.stderr || result.error}`);
 }
 
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.woff2': 'font/woff2', '.png': 'image/png' };
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.woff2': 'font/woff2', '.png': 'image/png', '.mp4': 'video/mp4' };
 
 /** The liquid's still frames, which the shell embeds beside the pages, copied into a page build. */
 export function copyLiquidStills(outDir) {
@@ -40,10 +40,18 @@ export function copyLiquidStills(outDir) {
   for (const name of stills) copyFileSync(join(resources, name), join(outDir, name));
 }
 
-/** Serves a directory on 127.0.0.1 at a free port; resolves to { origin, close }. */
-export async function serveStatic(root) {
+/**
+ * Serves a directory on 127.0.0.1 at a free port; resolves to { origin, close }. `replaced` maps
+ * paths ('/liquid-still-0.png') to the bytes served in place of the file, and may change between
+ * requests.
+ */
+export async function serveStatic(root, replaced = new Map()) {
   const server = createHttpServer((request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+    if (replaced.has(path)) {
+      response.writeHead(200, { 'Content-Type': TYPES[extname(path)] ?? 'application/octet-stream' }).end(replaced.get(path));
+      return;
+    }
     const file = join(root, path === '/' ? 'index.html' : path);
     if (!file.startsWith(root) || !existsSync(file) || !statSync(file).isFile()) {
       response.writeHead(404).end();
@@ -97,4 +105,30 @@ export async function loopbackOnly(page) {
 
 export function removeDir(dir) {
   rmSync(dir, { recursive: true, force: true });
+}
+
+/**
+ * The RGBA pixels of a PNG inside each rectangle ({ x, y, width, height }, whole pixels), read
+ * back through a canvas in the browser: one flat array of 4 channels a pixel per rectangle.
+ */
+export async function pixelsIn(browser, png, rects) {
+  const page = await browser.newPage();
+  try {
+    return await page.evaluate(
+      async ({ dataUrl, rects }) => {
+        const image = new Image();
+        image.src = dataUrl;
+        await image.decode();
+        const canvas = document.createElement('canvas');
+        canvas.width = image.width;
+        canvas.height = image.height;
+        const context = canvas.getContext('2d');
+        context.drawImage(image, 0, 0);
+        return rects.map(({ x, y, width, height }) => [...context.getImageData(x, y, width, height).data]);
+      },
+      { dataUrl: `data:image/png;base64,${png.toString('base64')}`, rects },
+    );
+  } finally {
+    await page.close();
+  }
 }

@@ -47,6 +47,8 @@ export function warmTabIcons(doc: Document = document): void {
 export function SettingsPanel(props: SettingsPanelProps) {
   const [activeTab, setActiveTab] = useState<TabId>('datasource');
   const [confirmingReset, setConfirmingReset] = useState(false);
+  // A tab picked in the open panel fades in; the one the panel opens on is there at once.
+  const [tabPicked, setTabPicked] = useState(false);
   // A pending question is answered "no" first.
   useEscape(() => (confirmingReset ? setConfirmingReset(false) : props.onClose()));
   useOpenMark();
@@ -74,6 +76,7 @@ export function SettingsPanel(props: SettingsPanelProps) {
               class={tab.id === activeTab ? 'settings-tab active' : 'settings-tab'}
               onClick={() => {
                 setActiveTab(tab.id);
+                setTabPicked(true);
                 setConfirmingReset(false);
               }}
             >
@@ -84,7 +87,7 @@ export function SettingsPanel(props: SettingsPanelProps) {
         </div>
         <div class="settings-body" style={{ paddingBottom: '40px' }}>
           {/* Keyed by tab so that unbound controls start afresh on every visit. */}
-          <div key={activeTab} class="settings-tab-content">
+          <div key={activeTab} class={tabPicked ? 'settings-tab-content tab-picked' : 'settings-tab-content'}>
             <Content {...props} confirmingReset={confirmingReset} setConfirmingReset={setConfirmingReset} />
           </div>
         </div>

@@ -8,6 +8,7 @@ import { ORB_SPECS } from '../common/orbSpec';
 import { PROVIDER_KEYS, type ProviderKey } from '../common/providers';
 import type { UsageSnapshot } from '../common/snapshot';
 import { useAlignedBreathing } from '../common/alignedBreathing';
+import { useOrbFit } from './orbFit';
 
 interface SpheresGridProps {
   snapshot: UsageSnapshot;
@@ -31,6 +32,7 @@ function tooltipOf(snapshot: UsageSnapshot, provider: ProviderKey, now: number, 
 export function SpheresGrid({ snapshot, countdowns, now, streamDown, ambientProvider, motionFactor, onPopOut }: SpheresGridProps) {
   const grid = useRef<HTMLElement>(null);
   useAlignedBreathing(grid);
+  useOrbFit(grid);
   return (
     <main class="spheres-grid" ref={grid}>
       {PROVIDER_KEYS.map((provider) => {

@@ -15,11 +15,12 @@
 namespace quenbry::gtk {
 namespace {
 
+// No shadow on the frame: GTK grew the window by the shadow's reach (44 px a side) and, on the
+// desktops tried, drew of it only four wedges at the outer corners, floating off the dashboard.
 constexpr const char* kChromeCss = R"CSS(
 window.quenbry-transparent, window.quenbry-transparent > * { background-color: transparent; }
 window.quenbry-transparent decoration {
-  background: transparent; border: none; border-radius: 12px;
-  box-shadow: 0 4px 14px 1px rgba(0, 0, 0, 0.45);
+  background: transparent; border: none; border-radius: 12px; box-shadow: none;
 }
 window.quenbry-shadowless decoration { box-shadow: none; }
 headerbar.quenbry-overlay {
