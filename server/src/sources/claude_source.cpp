@@ -1,7 +1,5 @@
 #include "sources/claude_source.h"
 
-#include <algorithm>
-
 #include "core/json_text.h"
 #include "sources/claude_usage.h"
 
