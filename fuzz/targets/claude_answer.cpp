@@ -1,9 +1,9 @@
 // The Claude usage endpoint's answer and the CLI's credentials file.
-#include "collectors/claude_credentials.h"
-#include "collectors/claude_usage.h"
 #include "core/json_text.h"
 #include "fuzz_check.h"
 #include "snapshot/share_range.h"
+#include "sources/claude_credentials.h"
+#include "sources/claude_usage.h"
 
 using namespace sorvane;
 

@@ -1,7 +1,7 @@
 // One line of a Codex session log, and the record made from a reading.
-#include "collectors/codex_rate_limits.h"
 #include "fuzz_check.h"
 #include "snapshot/share_range.h"
+#include "sources/codex_rate_limits.h"
 
 using namespace sorvane;
 

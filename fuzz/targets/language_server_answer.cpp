@@ -1,9 +1,9 @@
 // What Antigravity's language server gives: its user-status answer, its
 // socket table lines and its command line.
-#include "collectors/antigravity_status.h"
-#include "collectors/language_server_process.h"
 #include "core/json_text.h"
 #include "fuzz_check.h"
+#include "sources/antigravity_status.h"
+#include "sources/language_server_process.h"
 
 using namespace sorvane;
 

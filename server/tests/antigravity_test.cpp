@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "collectors/antigravity_status.h"
-#include "collectors/language_server_process.h"
+#include "sources/antigravity_status.h"
+#include "sources/language_server_process.h"
 
 namespace sorvane {
 namespace {

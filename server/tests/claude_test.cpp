@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "collectors/claude_credentials.h"
-#include "collectors/claude_usage.h"
-#include "collectors/poll_schedule.h"
+#include "sources/claude_credentials.h"
+#include "sources/claude_usage.h"
+#include "sources/poll_schedule.h"
 
 namespace sorvane {
 namespace {

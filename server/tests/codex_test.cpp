@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "collectors/codex_logs.h"
-#include "collectors/codex_rate_limits.h"
 #include "snapshot/usage_record.h"
+#include "sources/codex_logs.h"
+#include "sources/codex_rate_limits.h"
 #include "support/temp_dir.h"
 
 namespace sorvane {

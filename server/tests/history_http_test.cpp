@@ -6,6 +6,7 @@
 
 #include "core/time_text.h"
 #include "support/http_client.h"
+#include "support/page_endpoint_rules.h"
 #include "support/read_only_folder.h"
 #include "support/server_fixture.h"
 
@@ -114,22 +115,7 @@ TEST(HistoryEndpoint, EveryChangeOfARealQuotaUnderTheStreamsOriginRules) {
   EXPECT_EQ((*find_quota(second, "claude", "seven_day"))["points"].size(), 1u);
   EXPECT_EQ((*find_quota(second, "codex", "weekly"))["points"].size(), 1u);
 
-  const auto shell = http_request(fixture.port(), "GET", "/api/history?days=400",
-                                  {{"Origin", "quenbry://localhost"}});
-  EXPECT_EQ(shell.status, 200);
-  EXPECT_EQ(shell.header("access-control-allow-origin"), "quenbry://localhost");
-  EXPECT_EQ(shell.header("content-type"), "application/json");
-  EXPECT_EQ(shell.header("cache-control"), "no-store");
-  const auto plain = http_request(fixture.port(), "GET", "/api/history?days=7");
-  EXPECT_EQ(plain.status, 200);
-  EXPECT_FALSE(plain.has("access-control-allow-origin"));
-  EXPECT_EQ(http_request(fixture.port(), "GET", "/api/history?days=7",
-                         {{"Origin", "https://evil.example"}})
-                .status,
-            403);
-  EXPECT_EQ(
-      http_request(fixture.port(), "GET", "/api/history?days=7", {{"Host", "evil.example"}}).status,
-      403);
+  expect_page_endpoint_rules(fixture.port(), "/api/history?days=400");
 }
 
 TEST(HistoryEndpoint, AnyOtherQuestionIsRefused) {

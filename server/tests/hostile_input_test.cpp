@@ -9,16 +9,16 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
-#include "collectors/antigravity_status.h"
-#include "collectors/claude_credentials.h"
-#include "collectors/claude_usage.h"
-#include "collectors/codex_logs.h"
-#include "collectors/codex_rate_limits.h"
 #include "core/file_read.h"
 #include "core/json_text.h"
 #include "core/log_text.h"
 #include "snapshot/share_range.h"
 #include "snapshot/snapshot_file.h"
+#include "sources/antigravity_status.h"
+#include "sources/claude_credentials.h"
+#include "sources/claude_usage.h"
+#include "sources/codex_logs.h"
+#include "sources/codex_rate_limits.h"
 #include "support/temp_dir.h"
 
 namespace sorvane {

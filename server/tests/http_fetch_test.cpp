@@ -1,5 +1,7 @@
 // The collectors' HTTP client against peers that never stop sending or send
 // too slowly: the exchange ends with a reason instead of eating memory or time.
+#include "sources/http_fetch.h"
+
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -11,8 +13,6 @@
 #include <functional>
 #include <optional>
 #include <thread>
-
-#include "collectors/http_fetch.h"
 
 namespace sorvane {
 namespace {

@@ -4,12 +4,13 @@
 
 #include <fstream>
 
+#include "support/temp_dir.h"
+
 namespace sorvane {
 namespace {
 
 TEST(Logger, RotatesOnceWhenTheFileOutgrowsItsBound) {
-  const auto dir = std::filesystem::temp_directory_path() / ("sorvane-log-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
+  testing::TempDir dir;
   const auto file = dir / "sorvane" / "server.log";
   {
     Logger log(file, 4096);
@@ -24,7 +25,6 @@ TEST(Logger, RotatesOnceWhenTheFileOutgrowsItsBound) {
   while (std::getline(in, line)) last = line;
   EXPECT_NE(last.find("info line 199"), std::string::npos) << last;
   EXPECT_FALSE(std::filesystem::exists(file.string() + ".2"));
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "snapshot/quota_history.h"
 #include "snapshot/snapshot_model.h"
 #include "snapshot/usage_record.h"
-#include "sources/source_factory.h"
+#include "sources/source_kinds.h"
 
 namespace sorvane {
 namespace {

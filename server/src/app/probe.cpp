@@ -1,60 +1,17 @@
 #include "app/probe.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
-#include "collectors/claude_credentials.h"
-#include "collectors/codex_logs.h"
-#include "collectors/language_server_process.h"
-#include "core/file_read.h"
-#include "snapshot/snapshot_file.h"
+#include "sources/source_kinds.h"
 
 namespace sorvane {
-namespace {
-
-ProbeResult probe(const SourceConfig& source, const UserEnvironment& environment) {
-  ProbeResult result{source.kind, false, {}};
-  switch (source.kind) {
-    case SourceKind::demo:
-      result = {source.kind, true, "scripted figures"};
-      break;
-    case SourceKind::file: {
-      const auto text = read_regular_file(source.path, kMaxSnapshotFileBytes);
-      const auto* content = std::get_if<std::string>(&text);
-      const bool usable = content && parse_snapshot_file(*content).ok();
-      result = {source.kind, usable, usable ? source.path.string() : "no usable " + source.path.string()};
-      break;
-    }
-    case SourceKind::codex: {
-      const auto sessions = environment.codex_home / "sessions";
-      const bool found = newest_reading(recent_rollout_files(sessions)).has_value();
-      result = {source.kind, found,
-                (found ? "rate limits in " : "no rate limits in ") + sessions.string()};
-      break;
-    }
-    case SourceKind::claude: {
-      const auto file = claude_credentials_path(environment.claude_config_dir);
-      const auto credentials = read_claude_credentials(file, to_instant(Clock::now()));
-      const auto* problem = std::get_if<CredentialProblem>(&credentials);
-      result = {source.kind, problem == nullptr,
-                problem ? std::string(describe(*problem)) : "a login in " + file.string()};
-      break;
-    }
-    case SourceKind::antigravity: {
-      const bool running = find_language_server("/proc", ::getuid()).has_value();
-      result = {source.kind, running, running ? "its language server is running" : "not running"};
-      break;
-    }
-  }
-  return result;
-}
-
-}  // namespace
 
 std::vector<ProbeResult> probe_sources(const ServerConfig& config, const UserEnvironment& environment) {
   std::vector<ProbeResult> results;
-  for (const auto& source : config.sources) results.push_back(probe(source, environment));
+  for (const auto& source : config.sources) {
+    ProbeFinding found = kind_info(source.kind).probe(source, environment);
+    results.push_back({source.kind, found.has_data, std::move(found.detail)});
+  }
   return results;
 }
 

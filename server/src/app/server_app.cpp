@@ -12,7 +12,7 @@
 #include "http/http_server.h"
 #include "native/gobject_ptr.h"
 #include "snapshot/snapshot_model.h"
-#include "sources/source_factory.h"
+#include "sources/source_set.h"
 
 namespace sorvane {
 namespace {
@@ -49,8 +49,9 @@ int run_server(const ServerConfig& config, const UserEnvironment& environment, L
   for (const SourceConfig& source : config.sources)
     for (const auto& [provider, expectation] : source_expectations(source, config.push_interval))
       model.expect(provider, expectation);
-  auto sources = make_sources(config, environment, model, log);
-  for (auto& source : sources) source->start();
+  SourceSet sources({config, environment, model, log});
+  http.set_sources(&sources);
+  sources.start();
   model.flush();
 
   const auto port = bound.value();

@@ -14,30 +14,19 @@
 #include "core/log_text.h"
 #include "http/http_rules.h"
 #include "native/gobject_ptr.h"
+#include "sources/source_kinds.h"
 
 namespace sorvane {
 namespace {
 
 using nlohmann::json;
 
-struct KindName {
-  SourceKind kind;
-  std::string_view name;
-};
-constexpr std::array<KindName, 5> kKindNames{{
-    {SourceKind::demo, "demo"},
-    {SourceKind::file, "file"},
-    {SourceKind::codex, "codex"},
-    {SourceKind::claude, "claude"},
-    {SourceKind::antigravity, "antigravity"},
-}};
-
 // Thrown only inside this file and turned into a failed Result at its edge.
 struct Invalid {
   std::string message;
 };
 
-void only_keys(const json& object, std::initializer_list<std::string_view> known,
+void only_keys(const json& object, const std::vector<std::string_view>& known,
                const std::string& where) {
   for (const auto& [key, value] : object.items()) {
     if (std::find(known.begin(), known.end(), key) == known.end())
@@ -116,42 +105,32 @@ SourceConfig source_field(const json& entry, std::size_t index, const std::files
   const std::string where = " in sources[" + std::to_string(index) + "]";
   if (!entry.is_object()) throw Invalid{"sources[" + std::to_string(index) + "] is not an object"};
   const std::string type = string_field(entry, "type", where);
-  const auto kind = std::find_if(kKindNames.begin(), kKindNames.end(),
-                                 [&](const KindName& k) { return k.name == type; });
-  if (kind == kKindNames.end())
-    throw Invalid{"unknown source type \"" + single_line(type) + "\"" + where};
+  const SourceKindInfo* kind = kind_named(type);
+  if (!kind) throw Invalid{"unknown source type \"" + single_line(type) + "\"" + where};
+
+  const bool polls = kind->min_poll.count() > 0;
+  std::vector<std::string_view> keys{"type"};
+  if (kind->takes_path) keys.push_back("path");
+  if (kind->takes_api_base) keys.push_back("api_base");
+  if (polls) keys.push_back("poll_seconds");
+  only_keys(entry, keys, where);
 
   SourceConfig source;
   source.kind = kind->kind;
-  switch (source.kind) {
-    case SourceKind::demo:
-      only_keys(entry, {"type"}, where);
-      break;
-    case SourceKind::file:
-      only_keys(entry, {"type", "path"}, where);
-      source.path = resolve(dir, string_field(entry, "path", where));
-      break;
-    case SourceKind::codex:
-      only_keys(entry, {"type", "poll_seconds"}, where);
-      source.poll_interval = seconds_field(entry, "poll_seconds", 0.1, 3600, {});
-      break;
-    case SourceKind::claude:
-      only_keys(entry, {"type", "api_base", "poll_seconds"}, where);
-      source.api_base = api_base_field(entry, where);
-      // The usage endpoint is shared with the user's own tools: never more than once a minute.
-      source.poll_interval = seconds_field(entry, "poll_seconds", 60, 3600, {});
-      break;
-    case SourceKind::antigravity:
-      only_keys(entry, {"type", "poll_seconds"}, where);
-      source.poll_interval = seconds_field(entry, "poll_seconds", 1, 3600, {});
-      break;
-  }
+  if (kind->takes_path) source.path = resolve(dir, string_field(entry, "path", where));
+  if (kind->takes_api_base) source.api_base = api_base_field(entry, where);
+  if (polls)
+    source.poll_interval = seconds_field(
+        entry, "poll_seconds", std::chrono::duration<double>(kind->min_poll).count(), 3600, {});
   return source;
 }
 
-bool shares_provider(SourceKind a, SourceKind b) {
-  auto whole = [](SourceKind k) { return k == SourceKind::demo || k == SourceKind::file; };
-  return a == b || whole(a) || whole(b);
+bool shares_provider(const SourceConfig& a, const SourceConfig& b) {
+  for (Provider provider : providers_fed(a)) {
+    const auto fed = providers_fed(b);
+    if (std::find(fed.begin(), fed.end(), provider) != fed.end()) return true;
+  }
+  return false;
 }
 
 ServerConfig parse(const json& root, const std::filesystem::path& dir) {
@@ -205,7 +184,7 @@ ServerConfig parse(const json& root, const std::filesystem::path& dir) {
   for (std::size_t i = 0; i < root["sources"].size(); ++i) {
     SourceConfig source = source_field(root["sources"][i], i, dir);
     for (const auto& earlier : config.sources) {
-      if (shares_provider(earlier.kind, source.kind))
+      if (shares_provider(earlier, source))
         throw Invalid{"sources \"" + std::string(source_kind_name(earlier.kind)) + "\" and \"" +
                       std::string(source_kind_name(source.kind)) + "\" both provide a record"};
     }
@@ -215,12 +194,6 @@ ServerConfig parse(const json& root, const std::filesystem::path& dir) {
 }
 
 }  // namespace
-
-std::string_view source_kind_name(SourceKind kind) {
-  for (const auto& entry : kKindNames)
-    if (entry.kind == kind) return entry.name;
-  return "?";
-}
 
 Result<ServerConfig> parse_config(std::string_view text, const std::filesystem::path& config_dir) {
   // Some editors start UTF-8 files with a byte-order mark; JSON has no room for one.

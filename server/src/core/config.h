@@ -24,7 +24,7 @@ struct SourceConfig {
   SourceKind kind = SourceKind::demo;
   std::filesystem::path path;  // file: the snapshot file
   std::string api_base;        // claude: where /api/oauth/usage lives
-  std::chrono::milliseconds poll_interval{0};  // collectors; zero picks the source's own
+  std::chrono::milliseconds poll_interval{0};  // polling kinds; zero picks the kind's default
 };
 
 struct ServerConfig {
@@ -50,7 +50,5 @@ Result<ServerConfig> load_config(const std::filesystem::path& file);
 
 // The largest configuration file read; anything bigger is not one.
 inline constexpr std::size_t kMaxConfigBytes = 1024 * 1024;
-
-std::string_view source_kind_name(SourceKind kind);
 
 }  // namespace sorvane

@@ -37,4 +37,15 @@ Instant instant_from_unix(double seconds) {
   return Instant(std::chrono::seconds(static_cast<long long>(clamped)));
 }
 
+std::string age_text(Instant then, Instant now) {
+  const auto age = now - then;
+  if (age < std::chrono::minutes(1)) return "just now";
+  if (age < std::chrono::hours(1))
+    return std::to_string(std::chrono::duration_cast<std::chrono::minutes>(age).count()) +
+           " min ago";
+  if (age < std::chrono::hours(48))
+    return std::to_string(std::chrono::duration_cast<std::chrono::hours>(age).count()) + " h ago";
+  return std::to_string(std::chrono::duration_cast<std::chrono::days>(age).count()) + " days ago";
+}
+
 }  // namespace sorvane

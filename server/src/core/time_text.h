@@ -17,4 +17,8 @@ std::optional<Instant> parse_instant(std::string_view text);
 Instant to_instant(Clock::time_point time);
 Instant instant_from_unix(double seconds);
 
+// How long ago `then` was, for a person: "just now", "5 min ago", "3 h ago",
+// "2 days ago". An instant in the future is "just now".
+std::string age_text(Instant then, Instant now);
+
 }  // namespace sorvane

@@ -7,6 +7,8 @@
 #include "core/log.h"
 #include "history/history_route.h"
 #include "http/http_rules.h"
+#include "http/page_request.h"
+#include "http/sources_route.h"
 #include "http/sse.h"
 
 namespace sorvane {
@@ -17,12 +19,6 @@ constexpr std::string_view kVideoPath = "/liquid-loop.mp4";
 
 support::GBytesPtr bytes_of(const std::string& text) {
   return support::GBytesPtr(g_bytes_new(text.data(), text.size()));
-}
-
-void answer_text(SoupServerMessage* message, guint status, std::string_view text) {
-  soup_server_message_set_status(message, status, nullptr);
-  soup_server_message_set_response(message, "text/plain; charset=utf-8", SOUP_MEMORY_COPY,
-                                   text.data(), text.size());
 }
 
 std::vector<std::string_view> request_header_names(SoupServerMessage* message) {
@@ -122,6 +118,8 @@ void HttpServer::handle(SoupServer*, SoupServerMessage* message, const char* pat
     server->serve_video(message);
   } else if (requested == history::kHistoryPath) {
     history::serve_history(message, server->config_.allowed_origins, server->history_);
+  } else if (requested == kSourcesPath) {
+    serve_sources(message, server->config_.allowed_origins, server->sources_);
   } else {
     answer_text(message, SOUP_STATUS_NOT_FOUND, "not found\n");
   }

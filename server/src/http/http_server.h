@@ -1,6 +1,6 @@
 #pragma once
 // The service's HTTP face on loopback: the event stream, the video, the usage
-// history, nothing else.
+// history, the sources on this machine, nothing else.
 #include <libsoup/soup.h>
 
 #include <cstdint>
@@ -16,6 +16,7 @@
 namespace sorvane {
 
 class Logger;
+class SourceSet;
 namespace history {
 class HistoryService;
 }
@@ -39,6 +40,8 @@ class HttpServer {
   void publish_snapshot(const std::string& snapshot_json);
   // Where /api/history is answered from; none: the history is turned off.
   void set_history(history::HistoryService* history) { history_ = history; }
+  // What /api/sources reports.
+  void set_sources(const SourceSet* sources) { sources_ = sources; }
 
  private:
   static void handle(SoupServer* server, SoupServerMessage* message, const char* path,
@@ -60,6 +63,7 @@ class HttpServer {
   MainLoopTimer keepalive_;
   bool video_missing_logged_ = false;
   history::HistoryService* history_ = nullptr;
+  const SourceSet* sources_ = nullptr;
 };
 
 }  // namespace sorvane

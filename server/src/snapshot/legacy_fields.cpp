@@ -16,24 +16,9 @@ using nlohmann::json;
 constexpr std::string_view kSecondary = "_secondary";
 
 struct Listed {
-  std::vector<Quota> quotas;
-  std::vector<const json*> paces;  // each quota's `pace` member, or null
+  const std::vector<Quota>& quotas;
+  const std::vector<json>& paces;  // each quota's pace; empty: none has one
 };
-
-Listed listed_quotas(const json& record) {
-  Listed listed;
-  const auto list = record.find("quotas");
-  if (list == record.end() || !list->is_array()) return listed;
-  for (const auto& entry : *list) {
-    if (listed.quotas.size() == kMaxQuotas) break;
-    auto quota = quota_from_json(entry);
-    if (!quota) continue;
-    listed.quotas.push_back(std::move(*quota));
-    const auto pace = entry.find("pace");
-    listed.paces.push_back(pace == entry.end() ? nullptr : &*pace);
-  }
-  return listed;
-}
 
 std::string field(std::string_view name, std::string_view suffix) {
   return std::string(name).append(suffix);
@@ -48,7 +33,7 @@ void write_ring(json& record, std::string_view suffix, const Listed& listed,
   record[field("reset_time", suffix)] = "";
   record[field("resetsAt", suffix)] =
       quota && quota->resets_at ? format_instant(*quota->resets_at) : std::string();
-  const json* pace = index ? listed.paces[*index] : nullptr;
+  const json* pace = index && *index < listed.paces.size() ? &listed.paces[*index] : nullptr;
   record[field("pace", suffix)] = pace && pace->is_object() ? *pace : json(nullptr);
 }
 
@@ -96,8 +81,26 @@ std::string_view quota_status(double used_pct) {
 }
 
 void write_legacy_fields(Provider provider, json& record) {
+  std::vector<Quota> quotas;
+  std::vector<json> paces;
+  const auto list = record.find("quotas");
+  if (list != record.end() && list->is_array()) {
+    for (const auto& entry : *list) {
+      if (quotas.size() == kMaxQuotas) break;
+      auto quota = quota_from_json(entry);
+      if (!quota) continue;
+      quotas.push_back(std::move(*quota));
+      const auto pace = entry.find("pace");
+      paces.push_back(pace == entry.end() ? json(nullptr) : *pace);
+    }
+  }
+  write_legacy_fields(provider, quotas, paces, record);
+}
+
+void write_legacy_fields(Provider provider, const std::vector<Quota>& quotas,
+                         const std::vector<json>& paces, json& record) {
   const ProviderInfo& meta = info(provider);
-  const Listed listed = listed_quotas(record);
+  const Listed listed{quotas, paces};
   std::optional<std::size_t> plain, secondary;
   if (meta.legacy_fields_by_id) {
     plain = index_of(listed, meta.legacy_plain_id);

@@ -5,8 +5,10 @@
 // made from them for records that come without one.
 #include <nlohmann/json.hpp>
 #include <string_view>
+#include <vector>
 
 #include "snapshot/provider.h"
+#include "snapshot/quota.h"
 
 namespace sorvane {
 
@@ -19,6 +21,10 @@ std::string_view quota_status(double used_pct);
 // (plain = the claude pool, _secondary = the gemini pool). Without a ring the
 // figures are 0 and "".
 void write_legacy_fields(Provider provider, nlohmann::json& record);
+// The same from the record's quotas as already read, with each one's pace
+// (`paces` empty, or one per quota).
+void write_legacy_fields(Provider provider, const std::vector<Quota>& quotas,
+                         const std::vector<nlohmann::json>& paces, nlohmann::json& record);
 
 // The quota list of a record that has none, from its positional fields:
 // claude -> five_hour + seven_day, codex -> five_hour (+ weekly when it has

@@ -1,5 +1,7 @@
 #include "snapshot/provider_status.h"
 
+#include <map>
+
 #include "snapshot/legacy_fields.h"
 #include "snapshot/quota.h"
 #include "snapshot/usage_record.h"
@@ -25,6 +27,7 @@ nlohmann::json status_record(Provider provider, const nlohmann::json& record,
                              const ProviderStatus& status, Instant now) {
   nlohmann::json out;
   if (!status.updated_at) {
+    // The default record comes with its positional fields.
     out = default_record(provider);
     out["available"] = false;
     out["reason"] = !status.expected                ? std::string(kNoSourceReason)
@@ -47,18 +50,27 @@ nlohmann::json status_record(Provider provider, const nlohmann::json& record,
     // Stale figures say why the source could not renew them, when it knows.
     if (stale && !out.contains("reason") && !status.missing_reason.empty())
       out["reason"] = status.missing_reason;
+    // Each quota's pace, once: into its entry, and from there into the positional fields.
+    std::map<std::string, nlohmann::json, std::less<>> paces_by_id;
     if (auto quotas = out.find("quotas"); quotas != out.end() && quotas->is_array()) {
       for (auto& quota : *quotas) {
         const auto id = quota.is_object() ? quota.find("id") : quota.end();
         if (id == quota.end() || !id->is_string()) continue;
-        const auto history = status.histories.find(id->get_ref<const std::string&>());
-        quota["pace"] = history == status.histories.end()
-                            ? nlohmann::json(nullptr)
-                            : pace_json(history->second.pace(*status.updated_at));
+        const std::string& key = id->get_ref<const std::string&>();
+        auto [pace, added] = paces_by_id.try_emplace(key);
+        if (added) {
+          const auto history = status.histories.find(key);
+          if (history != status.histories.end())
+            pace->second = pace_json(history->second.pace(*status.updated_at));
+        }
+        quota["pace"] = pace->second;
       }
     }
+    const std::vector<Quota> quotas = quotas_of(out);
+    std::vector<nlohmann::json> paces;
+    for (const Quota& quota : quotas) paces.push_back(paces_by_id[quota.id]);
+    write_legacy_fields(provider, quotas, paces, out);
   }
-  write_legacy_fields(provider, out);
   if (status.expected && status.expected->demo) out["demo"] = true;
   return out;
 }

@@ -28,7 +28,7 @@ nlohmann::json record_json(Provider provider, const ProviderUsage& usage) {
       {"provider", info(provider).display_name},
       {"quotas", std::move(quotas)},
   };
-  write_legacy_fields(provider, record);
+  write_legacy_fields(provider, usage.quotas, {}, record);
   if (provider == Provider::codex) {
     record["reset_credits"] =
         usage.reset_credits ? nlohmann::json(*usage.reset_credits) : nlohmann::json(nullptr);

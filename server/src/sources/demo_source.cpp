@@ -14,6 +14,10 @@ void DemoSource::start() {
   timer_.start_repeating(push_interval_, [this] { publish_frame(); });
 }
 
+SourceState DemoSource::state(Provider, Instant) const {
+  return {"Demo figures, not read from this machine", true};
+}
+
 void DemoSource::publish_frame() {
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - started_steady_);

@@ -13,6 +13,7 @@ class DemoSource final : public UsageSource {
  public:
   DemoSource(RecordSink& sink, std::chrono::milliseconds push_interval);
   void start() override;
+  SourceState state(Provider provider, Instant now) const override;
 
  private:
   void publish_frame();

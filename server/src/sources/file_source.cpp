@@ -71,6 +71,16 @@ void FileSource::on_changed(GFileMonitor*, GFile*, GFile*, GFileMonitorEvent eve
   }
 }
 
+SourceState FileSource::state(Provider, Instant now) const {
+  if (!last_problem_.empty()) {
+    if (!published_) return {file_missing_ ? "File not found" : "File not usable", false};
+    return {file_missing_ ? "File gone, last figures kept" : "File not usable, last figures kept",
+            false};
+  }
+  if (!read_at_) return {"Not read yet", false};
+  return {"File read " + age_text(*read_at_, now), true};
+}
+
 void FileSource::report(const std::string& problem) {
   if (!published_)
     for (const auto& meta : kProviders) sink_.report_missing(meta.provider, "check the usage file");
@@ -81,7 +91,9 @@ void FileSource::report(const std::string& problem) {
 
 void FileSource::reload() {
   auto text = read_regular_file(path_, kMaxSnapshotFileBytes);
+  file_missing_ = false;
   if (auto* error = std::get_if<FileReadError>(&text)) {
+    file_missing_ = error->kind == FileReadError::Kind::missing;
     report(error->kind == FileReadError::Kind::too_large ? error->message
                                                           : "cannot read it (" + error->message + ")");
     return;
@@ -107,6 +119,7 @@ void FileSource::reload() {
     sink_.publish(meta.provider, std::move(record), as_of);
   }
   published_ = true;
+  read_at_ = to_instant(Clock::now());
 }
 
 }  // namespace sorvane

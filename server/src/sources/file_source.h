@@ -2,6 +2,7 @@
 #include <gio/gio.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "core/main_loop_timer.h"
@@ -20,6 +21,7 @@ class FileSource final : public UsageSource {
   FileSource(RecordSink& sink, Logger& log, std::filesystem::path path);
   ~FileSource() override;
   void start() override;
+  SourceState state(Provider provider, Instant now) const override;
 
  private:
   static void on_changed(GFileMonitor* monitor, GFile* file, GFile* other, GFileMonitorEvent event,
@@ -35,6 +37,8 @@ class FileSource final : public UsageSource {
   std::string last_problem_;
   std::string last_clamped_;
   bool published_ = false;
+  bool file_missing_ = false;
+  std::optional<Instant> read_at_;
 };
 
 }  // namespace sorvane

@@ -1,4 +1,4 @@
-#include "collectors/poll_schedule.h"
+#include "sources/poll_schedule.h"
 
 #include <algorithm>
 #include <charconv>

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "collectors/http_fetch.h"
-#include "collectors/language_server_process.h"
-#include "collectors/reset_alarm.h"
 #include "core/main_loop_timer.h"
 #include "snapshot/snapshot_model.h"
+#include "sources/http_fetch.h"
+#include "sources/language_server_process.h"
+#include "sources/provider_feed.h"
 #include "sources/usage_source.h"
 
 namespace sorvane {
@@ -20,10 +20,9 @@ class Logger;
 // keeping the last figures.
 class AntigravitySource final : public UsageSource {
  public:
-  static constexpr std::chrono::seconds kDefaultPoll{20};
-
   AntigravitySource(RecordSink& sink, Logger& log, std::chrono::milliseconds poll_interval);
   void start() override;
+  SourceState state(Provider provider, Instant now) const override;
 
  private:
   struct Endpoint {
@@ -36,22 +35,17 @@ class AntigravitySource final : public UsageSource {
   void try_endpoint(std::size_t index);
   void on_answer(std::size_t index, const HttpAnswer& answer);
   void go_offline(const std::string& why);
-  // Fresh figures (`as_of` given) or the last ones shown again.
-  void publish(std::optional<Instant> as_of);
-  void note(const std::string& state);
 
-  RecordSink& sink_;
-  Logger& log_;
   std::chrono::milliseconds poll_interval_;
   HttpFetcher fetcher_;
   MainLoopTimer timer_;
-  ResetAlarm reset_alarm_;
   ProviderUsage usage_;
+  ProviderFeed feed_;
   bool received_ = false;
+  bool answering_ = false;
   std::optional<LanguageServer> server_;
   std::vector<Endpoint> endpoints_;
   std::optional<std::pair<pid_t, Endpoint>> known_endpoint_;
-  std::string last_state_;
 };
 
 }  // namespace sorvane

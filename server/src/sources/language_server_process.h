@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "collectors/secret_text.h"
+#include "sources/secret_text.h"
 
 namespace sorvane {
 

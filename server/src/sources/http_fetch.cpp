@@ -1,4 +1,4 @@
-#include "collectors/http_fetch.h"
+#include "sources/http_fetch.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "collectors/codex_logs.h"
+#include "sources/codex_logs.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "collectors/codex_rate_limits.h"
+#include "sources/codex_rate_limits.h"
 
 #include <algorithm>
 #include <climits>

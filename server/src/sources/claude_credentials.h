@@ -6,8 +6,8 @@
 #include <string_view>
 #include <variant>
 
-#include "collectors/secret_text.h"
 #include "core/time_text.h"
+#include "sources/secret_text.h"
 
 namespace sorvane {
 

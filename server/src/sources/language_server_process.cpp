@@ -1,4 +1,4 @@
-#include "collectors/language_server_process.h"
+#include "sources/language_server_process.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,10 +1,8 @@
-#include "collectors/codex_source.h"
+#include "sources/codex_source.h"
 
 #include <gio/gio.h>
 
-#include "core/log.h"
 #include "native/gobject_ptr.h"
-#include "snapshot/share_range.h"
 
 namespace sorvane {
 
@@ -16,16 +14,15 @@ struct CodexSource::Scan {
   RolloutReadings readings;
   std::vector<RolloutFile> files;
   std::optional<CodexReading> reading;
+  bool folder_found = false;
   bool changed = false;
 };
 
-CodexSource::CodexSource(RecordSink& sink, Logger& log, std::filesystem::path codex_home,
+CodexSource::CodexSource(RecordSink& sink, Logger& log, std::filesystem::path sessions_dir,
                          std::chrono::milliseconds poll_interval)
-    : sink_(sink),
-      log_(log),
-      sessions_dir_(std::move(codex_home) / "sessions"),
-      poll_interval_(poll_interval.count() > 0 ? poll_interval
-                                               : std::chrono::milliseconds(kDefaultPoll)),
+    : sessions_dir_(std::move(sessions_dir)),
+      poll_interval_(poll_interval),
+      feed_(sink, log, Provider::codex, [this](Instant now) { return figures(now); }),
       self_(std::make_shared<CodexSource*>(this)) {}
 
 CodexSource::~CodexSource() { *self_ = nullptr; }
@@ -39,7 +36,7 @@ void CodexSource::poll() {
   if (scanning_) return;
   scanning_ = true;
   auto scan = std::make_unique<Scan>(
-      Scan{self_, sessions_dir_, seen_files_, std::move(readings_), {}, {}, false});
+      Scan{self_, sessions_dir_, seen_files_, std::move(readings_), {}, {}, false, false});
   support::GObjectPtr<GTask> task(g_task_new(nullptr, nullptr, &CodexSource::on_scanned, nullptr));
   g_task_set_task_data(task.get(), scan.release(), support::destroy_released<Scan>);
   g_task_run_in_thread(task.get(), &CodexSource::scan_in_thread);
@@ -47,6 +44,8 @@ void CodexSource::poll() {
 
 void CodexSource::scan_in_thread(GTask* task, gpointer, gpointer data, GCancellable*) {
   auto* scan = static_cast<Scan*>(data);
+  std::error_code ignored;
+  scan->folder_found = std::filesystem::is_directory(scan->sessions_dir, ignored);
   scan->files = recent_rollout_files(scan->sessions_dir);
   scan->changed = !scan->seen_files || *scan->seen_files != scan->files;
   if (scan->changed) scan->reading = scan->readings.newest(scan->files);
@@ -59,8 +58,9 @@ void CodexSource::on_scanned(GObject*, GAsyncResult* result, gpointer) {
   if (!source) return;
   source->scanning_ = false;
   source->readings_ = std::move(scan->readings);
+  source->folder_found_ = scan->folder_found;
   if (!scan->changed) {
-    if (source->logs_hold_reading_) source->sink_.confirm(Provider::codex, to_instant(Clock::now()));
+    if (source->logs_hold_reading_) source->feed_.confirm();
     return;
   }
   source->seen_files_ = std::move(scan->files);
@@ -69,30 +69,28 @@ void CodexSource::on_scanned(GObject*, GAsyncResult* result, gpointer) {
 
 void CodexSource::take(std::optional<CodexReading> reading) {
   if (!reading) {
-    if (!reported_missing_) log_.info("codex: no rate limits in the session logs under " + sessions_dir_.string());
-    reported_missing_ = true;
+    feed_.note("no rate limits in the session logs under " + sessions_dir_.string());
     logs_hold_reading_ = false;
-    sink_.report_missing(Provider::codex, "open Codex");
+    feed_.missing("open Codex");
     return;
   }
-  if (reported_missing_ || !reading_) log_.info("codex: reading rate limits from the session logs");
-  reported_missing_ = false;
+  feed_.note("reading rate limits from the session logs");
   reading_ = std::move(reading);
   logs_hold_reading_ = true;
-  publish(to_instant(Clock::now()));
+  feed_.publish();
 }
 
-void CodexSource::publish(std::optional<Instant> as_of) {
-  ProviderUsage usage = codex_usage(*reading_, to_instant(Clock::now()));
-  const bool out_of_range = clamp_shares(usage);
-  if (out_of_range && !reported_out_of_range_)
-    log_.warn("codex: rate limits outside 0..100 in the session log; shown clamped");
-  reported_out_of_range_ = out_of_range;
-  if (as_of)
-    sink_.publish(Provider::codex, record_json(Provider::codex, usage), *as_of);
-  else
-    sink_.reshow(Provider::codex, record_json(Provider::codex, usage));
-  reset_alarm_.arm(earliest_reset(usage), [this] { publish(std::nullopt); });
+ProviderUsage CodexSource::figures(Instant now) {
+  ProviderUsage usage = codex_usage(*reading_, now);
+  feed_.clamp(usage, "rate limits outside 0..100 in the session log");
+  return usage;
+}
+
+SourceState CodexSource::state(Provider, Instant now) const {
+  if (!folder_found_) return {"Folder not found", false};
+  if (!logs_hold_reading_) return {"No reading found yet", false};
+  const Instant found = reading_->observed_at.value_or(feed_.published_at().value_or(now));
+  return {"Reading found " + age_text(found, now), true};
 }
 
 }  // namespace sorvane

@@ -1,12 +1,11 @@
-#include "collectors/antigravity_source.h"
+#include "sources/antigravity_source.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 
-#include "collectors/antigravity_status.h"
 #include "core/json_text.h"
-#include "core/log.h"
+#include "sources/antigravity_status.h"
 
 namespace sorvane {
 namespace {
@@ -15,23 +14,24 @@ constexpr const char* kUserStatusPath = "/exa.language_server_pb.LanguageServerS
 
 }  // namespace
 
-AntigravitySource::AntigravitySource(RecordSink& sink, Logger& log, std::chrono::milliseconds poll_interval)
-    : sink_(sink),
-      log_(log),
-      poll_interval_(poll_interval.count() > 0 ? poll_interval : std::chrono::milliseconds(kDefaultPoll)),
+AntigravitySource::AntigravitySource(RecordSink& sink, Logger& log,
+                                     std::chrono::milliseconds poll_interval)
+    : poll_interval_(poll_interval),
       // The server's certificate is self-signed; the port is trusted because
       // /proc shows it held by the user's own language server process.
-      fetcher_(std::chrono::seconds(3), true) {}
+      fetcher_(std::chrono::seconds(3), true),
+      feed_(sink, log, Provider::antigravity,
+            [this](Instant now) { return settle_usage(usage_, now); }) {}
 
 void AntigravitySource::start() {
   poll();
   timer_.start_repeating(poll_interval_, [this] { poll(); });
 }
 
-void AntigravitySource::note(const std::string& state) {
-  if (state == last_state_) return;
-  last_state_ = state;
-  log_.info("antigravity: " + state);
+SourceState AntigravitySource::state(Provider, Instant) const {
+  if (!server_) return {"Not running", false};
+  if (!answering_) return {"Running but not answering", false};
+  return {"Running", true};
 }
 
 void AntigravitySource::poll() {
@@ -86,26 +86,19 @@ void AntigravitySource::on_answer(std::size_t index, const HttpAnswer& answer) {
     return;
   }
   known_endpoint_ = {server_->pid, endpoints_[index]};
-  note("reading quotas from its language server");
+  feed_.note("reading quotas from its language server");
   usage_ = std::move(*usage);
   received_ = true;
-  publish(to_instant(Clock::now()));
+  answering_ = true;
+  feed_.publish();
 }
 
 void AntigravitySource::go_offline(const std::string& why) {
-  note(why);
+  feed_.note(why);
+  answering_ = false;
   usage_.available = false;
-  sink_.report_missing(Provider::antigravity, "open Antigravity");
-  if (received_) publish(std::nullopt);
-}
-
-void AntigravitySource::publish(std::optional<Instant> as_of) {
-  const ProviderUsage shown = settle_usage(usage_, to_instant(Clock::now()));
-  if (as_of)
-    sink_.publish(Provider::antigravity, record_json(Provider::antigravity, shown), *as_of);
-  else
-    sink_.reshow(Provider::antigravity, record_json(Provider::antigravity, shown));
-  reset_alarm_.arm(earliest_reset(shown), [this] { publish(std::nullopt); });
+  feed_.missing("open Antigravity");
+  if (received_) feed_.reshow();
 }
 
 }  // namespace sorvane

@@ -1,4 +1,4 @@
-#include "collectors/antigravity_status.h"
+#include "sources/antigravity_status.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "collectors/claude_credentials.h"
+#include "sources/claude_credentials.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "collectors/claude_usage.h"
+#include "sources/claude_usage.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "collectors/codex_rate_limits.h"
+#include "sources/codex_rate_limits.h"
 
 namespace sorvane {
 

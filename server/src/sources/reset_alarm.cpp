@@ -1,4 +1,4 @@
-#include "collectors/reset_alarm.h"
+#include "sources/reset_alarm.h"
 
 #include <algorithm>
 

@@ -7,10 +7,10 @@
 #include <optional>
 #include <vector>
 
-#include "collectors/codex_logs.h"
-#include "collectors/reset_alarm.h"
 #include "core/main_loop_timer.h"
 #include "snapshot/snapshot_model.h"
+#include "sources/codex_logs.h"
+#include "sources/provider_feed.h"
 #include "sources/usage_source.h"
 
 namespace sorvane {
@@ -23,12 +23,11 @@ class Logger;
 // serves the pages meanwhile.
 class CodexSource final : public UsageSource {
  public:
-  static constexpr std::chrono::seconds kDefaultPoll{5};
-
-  CodexSource(RecordSink& sink, Logger& log, std::filesystem::path codex_home,
+  CodexSource(RecordSink& sink, Logger& log, std::filesystem::path sessions_dir,
               std::chrono::milliseconds poll_interval);
   ~CodexSource() override;
   void start() override;
+  SourceState state(Provider provider, Instant now) const override;
 
  private:
   struct Scan;
@@ -37,23 +36,19 @@ class CodexSource final : public UsageSource {
 
   void poll();
   void take(std::optional<CodexReading> reading);
-  // Fresh figures (`as_of` given) or the last ones shown again at a reset.
-  void publish(std::optional<Instant> as_of);
+  ProviderUsage figures(Instant now);
 
-  RecordSink& sink_;
-  Logger& log_;
   std::filesystem::path sessions_dir_;
   std::chrono::milliseconds poll_interval_;
   MainLoopTimer timer_;
-  ResetAlarm reset_alarm_;
+  ProviderFeed feed_;
   // Scans outlive a destroyed source; they find it through this, null once it is gone.
   std::shared_ptr<CodexSource*> self_;
   bool scanning_ = false;
   RolloutReadings readings_;
   std::optional<std::vector<RolloutFile>> seen_files_;
   std::optional<CodexReading> reading_;
-  bool reported_missing_ = false;
-  bool reported_out_of_range_ = false;
+  bool folder_found_ = true;
   // The logs as last seen gave the current reading, so an unchanged log still confirms it.
   bool logs_hold_reading_ = false;
 };
