@@ -5,7 +5,7 @@
 #include <string>
 
 #include "commands/command_router.h"
-#include "commands/desktop_settings.h"
+#include "desktop/desktop_settings.h"
 #include "fuzz_check.h"
 #include "platform/app_launcher.h"
 

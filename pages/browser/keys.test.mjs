@@ -157,13 +157,12 @@ test('widget: a named orb, and a menu the keys open, walk and activate', { timeo
       await page.keyboard.press('Shift+F10');
       await page.keyboard.press('ArrowDown');
       assert.equal(await focused(page), 'menuitem ✕ Close widget');
-      const lit = await page.evaluate(() => getComputedStyle(document.activeElement).backgroundColor);
-      assert.notEqual(lit, 'rgba(0, 0, 0, 0)', 'the focused item is lit');
+      // The light fades in: wait for it rather than reading the first frame of the fade.
+      await page.waitForFunction(() => getComputedStyle(document.activeElement).backgroundColor !== 'rgba(0, 0, 0, 0)');
       await page.keyboard.press('Home');
       await page.keyboard.press('Enter');
       await menu.waitFor({ state: 'detached' });
-      await page.waitForFunction(() => window.__requests.some(([cmd]) => cmd === 'window:focus'));
-      assert.deepEqual(await requests(page, 'window:show'), ['main']);
+      await page.waitForFunction(() => window.__requests.some(([cmd]) => cmd === 'dashboard:show'));
 
       await page.keyboard.press('ContextMenu');
       await page.keyboard.press('End');

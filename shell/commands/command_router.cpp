@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-#include "commands/command_args.h"
+#include "common/command_args.h"
 #include "commands/open_provider_app.h"
 #include "commands/window_actions.h"
 #include "commands/window_labels.h"

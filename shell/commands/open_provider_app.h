@@ -2,7 +2,7 @@
 // The shell's own page command: open a provider's desktop application.
 #include <string>
 
-#include "commands/command_reply.h"
+#include "platform/command_reply.h"
 #include "platform/app_launcher.h"
 
 namespace quenbry {

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string_view>
 
-#include "commands/window_service.h"
+#include "platform/window_service.h"
 
 namespace quenbry {
 

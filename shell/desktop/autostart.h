@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/desktop_settings.h"
+#include "desktop/desktop_settings.h"
 #include "common/environment.h"
 
 namespace quenbry {

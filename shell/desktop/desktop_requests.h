@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/command_args.h"
+#include "common/command_args.h"
 #include "native/result.h"
 
 namespace quenbry {

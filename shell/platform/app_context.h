@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "assets/serve.h"
-#include "commands/window_service.h"
+#include "platform/window_service.h"
 
 namespace quenbry {
 

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_router.h"
-#include "commands/window_service.h"
+#include "platform/command_reply.h"
+#include "platform/command_request.h"
+#include "platform/window_service.h"
 #include "common/state_registry.h"
 #include "platform/app_context.h"
 

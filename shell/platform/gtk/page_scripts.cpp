@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/command_router.h"
+#include "platform/command_request.h"
 
 namespace quenbry::gtk {
 namespace {

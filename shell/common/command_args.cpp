@@ -1,4 +1,4 @@
-#include "commands/command_args.h"
+#include "common/command_args.h"
 
 #include <algorithm>
 #include <cmath>

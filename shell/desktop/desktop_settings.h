@@ -2,7 +2,7 @@
 // The dashboard's preferences that act on the desktop, as the commands see them.
 #include <string>
 
-#include "commands/window_service.h"
+#include "platform/window_service.h"
 
 namespace quenbry {
 
