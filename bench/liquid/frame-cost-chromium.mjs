@@ -1,16 +1,16 @@
 // Main-thread time of one animation frame on the dashboard with all three orbs moving, from a
 // Chromium performance trace. Not a test: run by hand, prints the medians.
 //
-//   node pages/browser/frame-cost.bench.mjs [--drive stepping|stepping-unless-seeking|native-playback]
-//     [--video FILE] [--seconds N] [--runs N]
+//   node bench/liquid/frame-cost-chromium.mjs [--drive NAME (drives.ts)] [--video FILE] [--seconds N] [--runs N]
 //
 // Without --video the built liquid video is used, else a generated all-intra test clip.
 import { spawnSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
+
 import {
-  buildPages,
   launchChromium,
   loopbackOnly,
   removeDir,
@@ -18,11 +18,13 @@ import {
   serveStatic,
   startBackend,
   tempDir,
-} from './support.mjs';
+} from '../../pages/browser/support.mjs';
+
+const HERE = dirname(fileURLToPath(import.meta.url));
 
 const { values: options } = parseArgs({
   options: {
-    drive: { type: 'string', default: 'stepping' },
+    drive: { type: 'string', default: 'shipped' },
     video: { type: 'string' },
     seconds: { type: 'string', default: '5' },
     runs: { type: 'string', default: '3' },
@@ -78,7 +80,8 @@ let backend;
 let browser;
 try {
   const dist = join(work, 'dist');
-  buildPages(dist, { VITE_LIQUID_DRIVE: options.drive });
+  const built = spawnSync(process.execPath, [join(HERE, 'build-with-drive.mjs'), options.drive, dist], { encoding: 'utf8' });
+  if (built.status !== 0) throw new Error(`page build failed:\n${built.stderr}`);
   site = await serveStatic(dist);
   backend = await startBackend({ dir: work, snapshot: SNAPSHOT, allowedOrigin: site.origin, video: videoFile(work) });
   browser = await launchChromium();
