@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Loads the rate-stress page in a plain WebKitGTK window and asks it for its counters twice a
-second; a page that leaves the question unanswered for --hang seconds has a wedged main thread.
+second; a page that answered once and then leaves the question unanswered for --hang seconds has
+a wedged main thread.
 With --toggle the window is hidden and shown again now and then (the page stops and restarts its
 liquids, as a dashboard does when it is closed and opened).
 
@@ -68,7 +69,8 @@ def main():
                 pass
         view.evaluate_javascript("JSON.stringify(window.__stress ?? null)", -1, None, None, None, done)
         now = time.monotonic()
-        if now - state["answered"] > a.hang:
+        # Before its first answer the page is still loading, however slowly: not a wedge.
+        if state["stress"] and now - state["answered"] > a.hang:
             state["hung"] = True
             if a.bt:
                 with open(a.bt, "w") as out:
@@ -85,7 +87,7 @@ def main():
         return True
 
     def toggle():
-        if win.get_visible():
+        if state["stress"] and win.get_visible():
             win.hide()
             GLib.timeout_add(400, lambda: (win.show_all(), False)[1])
             state["toggles"] += 1
