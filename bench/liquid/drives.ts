@@ -1,6 +1,6 @@
-// The ways of driving the liquid that were measured against each other (bench/liquid/): the
-// shipped one and the alternatives, for the pages' build switch of the drive benchmarks and the
-// rate-stress page.
+// The ways of driving the liquid that were measured against each other: the shipped one and the
+// alternatives, for the drive benchmarks of this folder (build-with-drive.mjs puts one in the
+// pages in place of the shipped one).
 import {
   coalescedRate,
   enginePlaybackDriver,
@@ -95,92 +95,10 @@ function rateAnytimeDriver(): LiquidDriver {
   };
 }
 
-function play(video: LiquidVideo) {
-  try {
-    void Promise.resolve(video.play()).catch(() => {});
-  } catch {
-    // Tried again next frame.
-  }
-}
-
-function setRate(video: LiquidVideo, rate: number) {
-  try {
-    video.playbackRate = rate;
-  } catch {
-    // Kept.
-  }
-}
-
-/** Engine playback whose rate changes only while the video is paused: pause, rate, play. */
-function rateWhilePausedDriver(): LiquidDriver {
-  return {
-    advance(video, _dt, rate) {
-      if (rate <= REST_RATE) {
-        if (!video.paused) video.pause();
-        return;
-      }
-      const wanted = coalescedRate(rate);
-      if (Math.abs(video.playbackRate - wanted) > 1e-6) {
-        if (!video.paused) video.pause();
-        setRate(video, wanted);
-      }
-      if (video.paused) play(video);
-    },
-    needsFrames: (video, rate) => (rate > REST_RATE) === video.paused,
-    suspend(video) {
-      if (!video.paused) video.pause();
-    },
-  };
-}
-
-/** Engine playback in a few coarse rate levels (quarters) instead of twentieths. */
-function coarseDriver(): LiquidDriver {
-  const level = (rate: number) => Math.max(0.25, Math.round(rate * 4) / 4);
-  return {
-    advance(video, _dt, rate) {
-      if (rate <= REST_RATE) {
-        if (!video.paused) video.pause();
-        return;
-      }
-      const wanted = level(rate);
-      if (Math.abs(video.playbackRate - wanted) > 1e-6) setRate(video, wanted);
-      if (video.paused) play(video);
-    },
-    needsFrames: (video, rate) => (rate > REST_RATE) === video.paused,
-    suspend(video) {
-      if (!video.paused) video.pause();
-    },
-  };
-}
-
-/** Engine playback at one rate, set while paused before each motion; no ramp. */
-function oneRateDriver(): LiquidDriver {
-  return {
-    advance(video, _dt, rate) {
-      if (rate <= REST_RATE) {
-        if (!video.paused) video.pause();
-        return;
-      }
-      if (video.paused) {
-        setRate(video, 1);
-        play(video);
-      }
-    },
-    needsFrames: (video, rate) => (rate > REST_RATE) === video.paused,
-    suspend(video) {
-      if (!video.paused) video.pause();
-    },
-  };
-}
-
 export const DRIVES = {
   shipped: enginePlaybackDriver,
-  'native-anytime': rateAnytimeDriver,
-  'rate-while-paused': rateWhilePausedDriver,
-  coarse: coarseDriver,
-  'one-rate': oneRateDriver,
+  'rate-anytime': rateAnytimeDriver,
   stepping: steppingDriver,
   'stepping-unless-seeking': steppingUnlessSeekingDriver,
 } satisfies Record<string, () => LiquidDriver>;
 
-export type DriveName = keyof typeof DRIVES;

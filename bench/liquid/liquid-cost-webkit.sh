@@ -12,7 +12,7 @@ build=$(realpath "$1")
 seconds=${2:-30}
 runs=${3:-3}
 shift $(($# < 3 ? $# : 3))
-drives=("${@:-shipped native-anytime stepping stepping-unless-seeking}")
+drives=("${@:-shipped rate-anytime stepping stepping-unless-seeking}")
 read -r -a drives <<<"${drives[*]}"
 here=$(realpath "$(dirname "$0")")
 pages=$(realpath "$here/../../pages")
