@@ -41,7 +41,7 @@ test('Ctrl+Q quits the app and ends the backend child', { timeout: 60_000 }, () 
 // The app's web processes (the shell's children, named after their binary).
 const webProcesses = (pid) => childrenOf(pid).filter((stat) => stat.comm.startsWith('WebKitWebProces') && isAlive(stat.pid));
 
-test('a wedged web process is ended and a crashed one replaced: the page comes back either way', { timeout: 120_000 }, () => withApp(async (launched) => {
+test('a wedged web process is ended and a crashed one replaced: the page comes back either way', { timeout: 90_000 }, () => withApp(async (launched) => {
   const [wedged] = await waitFor('a web process', () => webProcesses(launched.pid).length === 1 && webProcesses(launched.pid));
   process.kill(wedged.pid, 'SIGSTOP'); // answers nothing from now on, like a deadlocked page
   let nudge = 0;
@@ -51,7 +51,7 @@ test('a wedged web process is ended and a crashed one replaced: the page comes b
     await desktop.x11.xdotool('mousemove', '--window', String(launched.mainWindow), String(100 + nudge), '100');
     const now = webProcesses(launched.pid);
     return !isAlive(wedged.pid) && now.length === 1 && now;
-  }, { timeoutMs: 60_000, intervalMs: 200 });
+  }, { timeoutMs: 40_000, intervalMs: 200 });
   assert.match(launched.app.output(), /web process unresponsive for \d+ s; ending it/);
 
   process.kill(successor.pid, 'SIGKILL');

@@ -5,8 +5,7 @@ namespace {
 
 // The engine calls a process unresponsive after a few seconds without an answer; this much more
 // and it is taken as wedged for good (a deadlock in its media pipeline froze a page that way).
-// Long enough that a merely overloaded machine does not lose its pages.
-constexpr guint kUnresponsiveLimitSeconds = 20;
+constexpr guint kUnresponsiveLimitSeconds = 8;
 constexpr std::size_t kMaxReloads = 3;
 constexpr gint64 kReloadWindowUs = 60 * G_USEC_PER_SEC;
 
