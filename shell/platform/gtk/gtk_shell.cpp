@@ -269,8 +269,6 @@ ShellWindow& GtkShell::open_window(const WindowSettings& s, const MainWindowConf
   }
 
   w.view = create_web_view(w, s.transparent);
-  // Under the inspector a page held at a breakpoint must not count as wedged.
-  w.recovery = std::make_unique<PageRecovery>(w.view, !context_.development.devtools);
   GtkWidget* view = GTK_WIDGET(w.view);
   if (layer) {
     GdkMonitor* monitor = widget_monitor();

@@ -13,7 +13,6 @@
 #include "native/gobject_ptr.h"
 #include "platform/application.h"
 #include "platform/gtk/layer_widget.h"
-#include "platform/gtk/page_recovery.h"
 #include "platform/gtk/single_instance.h"
 
 namespace quenbry::gtk {
@@ -28,7 +27,6 @@ struct ShellWindow {
   GtkShell* shell = nullptr;
   // Set for a widget that is a layer surface (Wayland with layer-shell).
   std::unique_ptr<LayerWidget> layer;
-  std::unique_ptr<PageRecovery> recovery;
 };
 
 class GtkUrlOpener final : public UrlOpener {
