@@ -1,20 +1,13 @@
-import { FakeVideo } from './fakeVideo';
-import {
-  coalescedRate,
-  type LiquidDriver,
-  nativePlaybackDriver,
-  steppingDriver,
-  steppingUnlessSeekingDriver,
-  wrapPosition,
-} from './liquidDrivers';
+import { FakeVideo, stepRecorder } from './fakeVideo';
+import { type LiquidDriver, enginePlaybackDriver } from './liquidDriver';
 import { createLiquidPlayback, type PlaybackOptions, RELEASE_AFTER_REST_MS } from './liquidPlayback';
 
 const FRAME_MS = 16;
 
-/** The rules of motion, seen through the driver that writes every step to the video. */
+/** The rules of motion, seen through a driver that writes every step to the video. */
 function makePlayback(options: Partial<PlaybackOptions> = {}, random = 0.5) {
   vi.spyOn(Math, 'random').mockReturnValue(random);
-  const playback = createLiquidPlayback({ critical: false, driver: steppingDriver(), ...options });
+  const playback = createLiquidPlayback({ critical: false, driver: stepRecorder(), ...options });
   const video = new FakeVideo();
   video.duration = 20;
   playback.attachVideo(video);
@@ -203,13 +196,12 @@ describe('frame loop', () => {
     expect(video.currentTime).toBeCloseTo(9.95 + 0.016);
   });
 
-  it('ignores a failed position write and keeps looping', () => {
-    const { playback, video } = makePlayback({ critical: true });
+  it('ignores a failed start position and moves from where the video is', () => {
+    const { playback, video } = makePlayback({ critical: true, driver: enginePlaybackDriver() });
     video.failWrites = true;
-    expect(() => vi.advanceTimersByTime(FRAME_MS * 5)).not.toThrow();
-    video.failWrites = false;
+    expect(() => playback.onLoadedMetadata()).not.toThrow();
     vi.advanceTimersByTime(FRAME_MS * 2);
-    expect(video.writes.length).toBeGreaterThan(0);
+    expect(video.paused).toBe(false);
     playback.stop();
   });
 
@@ -243,20 +235,20 @@ describe('sleeping loop', () => {
         const dt = state.first ? 0 : FRAME_MS / 1000;
         state.first = false;
         state.smoothed += (target - state.smoothed) * 0.05;
-        if (state.smoothed > 0.01) state.position = wrapPosition(state.position + dt * state.smoothed, 20);
+        if (state.smoothed > 0.01) state.position = (state.position + dt * state.smoothed) % 20;
       },
     };
   }
 
   it('moves like a loop that never sleeps, through hover, linger, boost and a critical spell', () => {
-    const stepping = steppingDriver();
+    const stepping = stepRecorder();
     const frameSteps: number[] = [];
     const driver: LiquidDriver = {
+      ...stepping,
       advance(video, dt, rate) {
         frameSteps.push(dt);
         stepping.advance(video, dt, rate);
       },
-      needsFrames: stepping.needsFrames,
     };
     const { playback, video } = makePlayback({ driver });
     const literal = literalLoop(video.currentTime);
@@ -333,23 +325,39 @@ describe('sleeping loop', () => {
     expect(video.currentTime - start).toBeCloseTo(0.016 * playback.smoothedRate, 6);
   });
 
-  it('native playback: sleeps while the engine plays at the settled rate, wakes for the end of the linger', () => {
-    const { playback, video } = makePlayback({ driver: nativePlaybackDriver() });
+  /** Display frames while the engine shows a video frame on each. */
+  const playingFrames = (video: FakeVideo, count: number) => {
+    for (let i = 0; i < count; i++) {
+      vi.advanceTimersByTime(FRAME_MS);
+      video.presentFrame();
+    }
+  };
+
+  it('engine playback: sleeps while the engine plays at the settled rate, wakes for the end of the linger', () => {
+    const { playback, video } = makePlayback({ driver: enginePlaybackDriver() });
     playback.pointerEnter();
     playback.pointerLeave();
-    vi.advanceTimersByTime(FRAME_MS * 300);
+    playingFrames(video, 300);
     expect(playback.smoothedRate).toBe(playback.baseRate);
     expect([video.paused, video.playbackRate]).toEqual([false, 1]);
     expect(vi.getTimerCount()).toBe(1); // the linger alone
     vi.advanceTimersByTime(20_000 - FRAME_MS * 300);
     expect(playback.targetRate).toBe(0);
-    vi.advanceTimersByTime(FRAME_MS * 400);
+    playingFrames(video, 400);
     expect([video.paused, playback.smoothedRate, vi.getTimerCount()]).toEqual([true, 0, 0]);
     expect(video.writes).toEqual([]);
   });
 
-  it('native playback: pauses while the page is hidden and plays on once it is shown', () => {
-    const { playback, video } = makePlayback({ critical: true, driver: nativePlaybackDriver() });
+  it('engine playback: a video that shows no frames still comes to rest and lets the loop sleep', () => {
+    const { playback, video } = makePlayback({ driver: enginePlaybackDriver() });
+    playback.boost(2000);
+    vi.advanceTimersByTime(60_000);
+    expect([video.paused, playback.smoothedRate, vi.getTimerCount()]).toEqual([true, 0, 0]);
+    expect(video.changes.filter((change) => change.startsWith('rate')).length).toBeLessThanOrEqual(20);
+  });
+
+  it('engine playback: pauses while the page is hidden and plays on once it is shown', () => {
+    const { playback, video } = makePlayback({ critical: true, driver: enginePlaybackDriver() });
     vi.advanceTimersByTime(FRAME_MS * 2);
     expect(video.paused).toBe(false);
     const setVisibility = (state: DocumentVisibilityState) => {
@@ -421,7 +429,7 @@ describe('video source', () => {
     const rests: boolean[] = [];
     const playback = createLiquidPlayback({
       critical: false,
-      driver: nativePlaybackDriver(),
+      driver: enginePlaybackDriver(),
       videoUrl: URL,
       startPosition: 7.5,
       onRestChange: (resting) => rests.push(resting),
@@ -498,59 +506,48 @@ describe('video source', () => {
   });
 });
 
-describe('drivers', () => {
-  it('wraps by one duration: 0.2 s before the end plus a 0.5 s step is 0.3 s', () => {
-    expect(wrapPosition(19.8 + 0.5, 20)).toBeCloseTo(0.3);
-    expect(wrapPosition(20, 20)).toBe(0);
-    expect(wrapPosition(19.9, 20)).toBe(19.9);
-    expect(wrapPosition(95, 20)).toBe(15); // a long stalled frame lands inside the video
-  });
+describe('engine playback', () => {
+  // A step is one display frame of 16 ms at that smoothed rate, or what the engine or page does.
+  type Step = number | 'frame shown' | 'seeking' | 'seeked' | 'hidden';
+  const moving = (count: number): Step[] => Array<Step>(count).fill(0.5);
 
-  it('stepping writes the wrapped position only above the rest rate', () => {
+  it.each<[string, Step[], string[]]>([
+    ['plays on the first moving frame, then waits for a frame to show', [0.5, 0.5, 0.7], ['play']],
+    ['changes the rate once the play has shown a frame', [0.5, 'frame shown', 0.5], ['play', 'rate 0.5']],
+    ['one rate change per frame shown, to the latest step', [0.5, 'frame shown', 0.5, 0.62, 0.8, 'frame shown', 0.8], ['play', 'rate 0.5', 'rate 0.8']],
+    ['pauses at rest only once the last change has shown a frame', [0.5, 0, 0, 'frame shown', 0], ['play', 'pause']],
+    ['sends nothing while a seek is under way', ['seeking', 0.5, 0.5, 'seeked', 0.5], ['play']],
+    ['still waits after 62 frames without a frame shown', [0.5, ...moving(62)], ['play']],
+    ['takes a change as done after 1 s of frames without one shown', [0.5, ...moving(63)], ['play', 'rate 0.5']],
+    ['a hidden page pauses at once, even while waiting', [0.5, 'hidden'], ['play', 'pause']],
+    ['asks for at least 0.0625', [0.5, 'frame shown', 0.02], ['play', 'rate 0.0625']],
+  ])('%s', (_name, steps, changes) => {
     const video = new FakeVideo();
     video.duration = 20;
-    video.currentTime = 19.8;
-    video.writes = [];
-    const driver = steppingDriver();
-    driver.advance(video, 0.5, 1);
-    expect(video.currentTime).toBeCloseTo(0.3);
-    driver.advance(video, 0.5, 0.01);
-    expect(video.writes).toHaveLength(1);
+    const driver = enginePlaybackDriver();
+    for (const step of steps) {
+      if (step === 'frame shown') video.presentFrame();
+      else if (step === 'seeking' || step === 'seeked') video.seeking = step === 'seeking';
+      else if (step === 'hidden') driver.suspend(video);
+      else driver.advance(video, 0.016, step);
+    }
+    expect(video.changes).toEqual(changes);
+    expect(video.writes).toEqual([]);
   });
 
-  it('stepping-unless-seeking skips writes while a seek is pending but keeps the time owed', () => {
+  it('follows a whole ramp in at most ~20 rate changes and ends on the coalesced rate', () => {
     const video = new FakeVideo();
     video.duration = 20;
-    video.writes = [];
-    const driver = steppingUnlessSeekingDriver();
-    driver.advance(video, 0.1, 1);
-    video.seeking = true;
-    driver.advance(video, 0.1, 1);
-    driver.advance(video, 0.1, 1);
-    expect(video.writes).toHaveLength(1);
-    video.seeking = false;
-    driver.advance(video, 0.1, 1);
-    expect(video.writes).toHaveLength(2);
-    expect(video.currentTime).toBeCloseTo(0.4);
-  });
-
-  it('native playback pauses at rest, plays moving, and changes the rate in coalesced steps', () => {
-    const video = new FakeVideo();
-    video.duration = 20;
-    const driver = nativePlaybackDriver();
-    const rates: number[] = [];
+    const driver = enginePlaybackDriver();
     let rate = 0;
-    for (let frame = 0; frame < 120; frame++) {
+    for (let frame = 0; frame < 200; frame++) {
       rate += (1.1 - rate) * 0.05;
       driver.advance(video, 0.016, rate);
-      if (rates.at(-1) !== video.playbackRate) rates.push(video.playbackRate);
+      video.presentFrame();
     }
-    expect(video.paused).toBe(false);
-    expect(video.writes).toEqual([]);
-    expect(rates.length).toBeLessThanOrEqual(24);
+    expect(video.changes[0]).toBe('play');
+    expect(video.changes.length).toBeLessThanOrEqual(24);
     expect(video.playbackRate).toBeCloseTo(1.1);
-    driver.advance(video, 0.016, 0.005);
-    expect(video.paused).toBe(true);
-    expect(coalescedRate(0.02)).toBe(0.0625);
+    expect(driver.needsFrames(video, rate)).toBe(false);
   });
 });

@@ -1,5 +1,5 @@
 // The motion rules of an orb's liquid: when it moves, how fast, and how the video is kept alive.
-import { createLiquidDriver, LIQUID_DRIVE, type LiquidDriver, type LiquidVideo } from './liquidDrivers';
+import { enginePlaybackDriver, type LiquidDriver, type LiquidVideo } from './liquidDriver';
 
 export const BOOST_MS = 30000;
 const LINGER_MS = 20000;
@@ -83,7 +83,7 @@ export function createLiquidPlayback({
   critical,
   ambient = false,
   speedFactor = 1,
-  driver = createLiquidDriver(LIQUID_DRIVE),
+  driver = enginePlaybackDriver(),
   onRestChange = () => {},
   videoUrl,
   startPosition,
@@ -182,10 +182,10 @@ export function createLiquidPlayback({
     setTarget(movingRate());
   };
 
-  // A hidden page gets no display frames; a driver that moves the video without them stops.
+  // A hidden page gets no display frames; the video, which moves without them, stops.
   const onVisibilityChange = () => {
     if (document.visibilityState === 'hidden') {
-      if (video) driver.suspend?.(video);
+      if (video) driver.suspend(video);
     } else {
       wake();
     }
