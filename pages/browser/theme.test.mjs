@@ -4,7 +4,8 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { join } from 'node:path';
-import { buildPages, launchChromium, loopbackOnly, removeDir, serveStatic, tempDir } from './support.mjs';
+import { contrastRatio, luminance } from './contrast.mjs';
+import { buildPages, launchChromium, loopbackOnly, pixelsIn, removeDir, serveStatic, tempDir } from './support.mjs';
 
 const work = tempDir('quenbry-theme-');
 let site;
@@ -34,15 +35,12 @@ async function openDashboard(choice, colorScheme) {
   return page;
 }
 
-const channel = (c) => {
-  const s = c / 255;
-  return s <= 0.04045 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4;
-};
-const luminance = ([r, g, b]) => 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
-const contrast = (a, b) => {
-  const [high, low] = [luminance(a), luminance(b)].sort((x, y) => y - x);
-  return (high + 0.05) / (low + 0.05);
-};
+/** The median of each colour channel of flat RGBA pixels. */
+function medianColour(data) {
+  const channels = [[], [], []];
+  for (let p = 0; p < data.length; p += 4) for (let c = 0; c < 3; c++) channels[c].push(data[p + c]);
+  return channels.map((values) => values.sort((m, n) => m - n)[values.length >> 1]);
+}
 
 /**
  * Each visible text's colour (with its own alpha and its ancestors' opacity) over the median
@@ -71,25 +69,14 @@ async function textContrasts(page, selectors) {
   const hidden = await page.addStyleTag({ content: '* { color: transparent !important; text-shadow: none !important; }' });
   const png = await page.screenshot();
   await hidden.evaluate((style) => style.remove());
-  const backgrounds = await page.evaluate(async ({ dataUrl, boxes }) => {
-    const image = new Image();
-    image.src = dataUrl;
-    await image.decode();
-    const canvas = document.createElement('canvas');
-    canvas.width = image.width;
-    canvas.height = image.height;
-    const context = canvas.getContext('2d');
-    context.drawImage(image, 0, 0);
-    return boxes.map(({ x, y, width, height }) => {
-      const data = context.getImageData(Math.round(x), Math.round(y), Math.max(1, Math.round(width)), Math.max(1, Math.round(height))).data;
-      const channels = [[], [], []];
-      for (let p = 0; p < data.length; p += 4) for (let c = 0; c < 3; c++) channels[c].push(data[p + c]);
-      return channels.map((values) => values.sort((m, n) => m - n)[values.length >> 1]);
-    });
-  }, { dataUrl: `data:image/png;base64,${png.toString('base64')}`, boxes: texts.map((t) => t.box) });
+  const rects = texts.map(({ box }) => ({
+    x: Math.round(box.x), y: Math.round(box.y),
+    width: Math.max(1, Math.round(box.width)), height: Math.max(1, Math.round(box.height)),
+  }));
+  const backgrounds = (await pixelsIn(browser, png, rects)).map(medianColour);
   return texts.map((text, i) => {
     const drawn = text.colour.map((c, k) => c * text.alpha + backgrounds[i][k] * (1 - text.alpha));
-    return { selector: text.selector, text: text.text, ratio: contrast(drawn, backgrounds[i]) };
+    return { selector: text.selector, text: text.text, ratio: contrastRatio(drawn, backgrounds[i]) };
   });
 }
 
