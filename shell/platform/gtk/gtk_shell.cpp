@@ -256,7 +256,8 @@ ShellWindow& GtkShell::open_window(const WindowSettings& s, const MainWindowConf
   gtk_window_set_skip_pager_hint(w.window, s.skip_taskbar);
   gtk_window_set_focus_on_map(w.window, s.focus);
   gtk_window_set_resizable(w.window, main_config ? main_config->resizable : TRUE);
-  // GTK draws a shadow only around client-side decorations: a frameless window has none either way.
+  // GTK draws a shadow only around client-side decorations, so a frameless window has none either
+  // way, and a transparent one (the dashboard) has it off in the chrome's CSS above.
   if (!s.shadow)
     gtk_style_context_add_class(gtk_widget_get_style_context(widget), "quenbry-shadowless");
   if (s.transparent) {
