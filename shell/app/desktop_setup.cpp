@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "commands/window_actions.h"
-#include "commands/window_labels.h"
+#include "common/window_labels.h"
 #include "desktop/desktop_integration.h"
 #include "desktop/desktop_platform.h"
 #include "desktop/desktop_resources.h"

@@ -7,7 +7,7 @@
 #include "common/command_args.h"
 #include "commands/open_provider_app.h"
 #include "commands/window_actions.h"
-#include "commands/window_labels.h"
+#include "common/window_labels.h"
 #include "desktop/desktop_integration.h"
 #include "permissions/permissions.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "commands/window_labels.h"
+#include "common/window_labels.h"
 
 namespace quenbry {
 

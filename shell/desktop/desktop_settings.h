@@ -2,9 +2,12 @@
 // The dashboard's preferences that act on the desktop, as the commands see them.
 #include <string>
 
-#include "platform/window_service.h"
+#include "native/result.h"
 
 namespace quenbry {
+
+using support::fail;
+using support::Result;
 
 struct LaunchAtLogin {
   bool enabled = false;    // an autostart entry exists: the app starts at the next login

@@ -1,7 +1,7 @@
 #include "permissions/permissions.h"
 
 #include "assets/serve.h"
-#include "commands/window_labels.h"
+#include "common/window_labels.h"
 
 namespace quenbry {
 namespace {
