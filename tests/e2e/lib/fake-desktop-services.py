@@ -9,13 +9,12 @@ standard input and answers one JSON line ("answer" with the request's "seq"):
   {"seq": 3, "op": "invoke", "id": 1, "action": "default"}   the user clicks a notification
 """
 import json
-import os
-import sys
 
 import dbus
 import dbus.service
 from dbus.mainloop.glib import DBusGMainLoop
 from gi.repository import GLib
+from stdin_lines import watch_stdin_lines
 
 WATCHER = "org.kde.StatusNotifierWatcher"
 ITEM = "org.kde.StatusNotifierItem"
@@ -184,24 +183,7 @@ def main():
     requests = Requests(bus, watcher, notifications)
     loop = GLib.MainLoop()
 
-    pending = b""
-
-    # Read straight from the descriptor: a buffered reader would sit on a second line that
-    # arrived with the first until more input wakes the watch.
-    def on_stdin(channel, condition):
-        nonlocal pending
-        chunk = os.read(sys.stdin.fileno(), 65536)
-        if not chunk:
-            loop.quit()
-            return False
-        pending += chunk
-        *lines, pending = pending.split(b"\n")
-        for line in lines:
-            if line.strip():
-                requests.handle(line.decode())
-        return True
-
-    GLib.io_add_watch(GLib.IOChannel.unix_new(sys.stdin.fileno()), GLib.PRIORITY_DEFAULT, GLib.IO_IN | GLib.IO_HUP, on_stdin)
+    watch_stdin_lines(loop, requests.handle)
     emit("ready", names=[str(n.get_name()) for n in names])
     loop.run()
 

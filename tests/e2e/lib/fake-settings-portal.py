@@ -8,13 +8,13 @@ Usage: fake-settings-portal.py SCHEME [--read-only-v1]
 Prints "ready" once it owns its name. Each line on standard input is a new value: the portal
 takes it and signals `SettingChanged`, then prints "changed N".
 """
-import os
 import sys
 
 import dbus
 import dbus.service
 from dbus.mainloop.glib import DBusGMainLoop
 from gi.repository import GLib
+from stdin_lines import watch_stdin_lines
 
 NAME = "org.freedesktop.portal.Desktop"
 PATH = "/org/freedesktop/portal/desktop"
@@ -60,23 +60,11 @@ def main():
     portal = Portal(bus, int(sys.argv[1]), 1 if "--read-only-v1" in sys.argv else 2)
     name = dbus.service.BusName(NAME, bus)
     loop = GLib.MainLoop()
-    pending = b""
+    def on_line(line):
+        portal.change(int(line))
+        print(f"changed {int(line)}", flush=True)
 
-    def on_stdin(channel, condition):
-        nonlocal pending
-        chunk = os.read(sys.stdin.fileno(), 4096)
-        if not chunk:
-            loop.quit()
-            return False
-        pending += chunk
-        *lines, pending = pending.split(b"\n")
-        for line in lines:
-            if line.strip():
-                portal.change(int(line))
-                print(f"changed {int(line)}", flush=True)
-        return True
-
-    GLib.io_add_watch(GLib.IOChannel.unix_new(sys.stdin.fileno()), GLib.PRIORITY_DEFAULT, GLib.IO_IN | GLib.IO_HUP, on_stdin)
+    watch_stdin_lines(loop, on_line)
     print("ready", flush=True)
     loop.run()
     del name
