@@ -56,6 +56,11 @@ export function analyseOpening(frames, clickedAt, label = 'opening') {
   if (span < 5) return { shownMs: null, blankFrames: 0, lostFrames: 0, grabbedFps };
   const progress = (f) => 1 - boxDifference(f.pixels, final.pixels, GRAB.width, PANEL_BOX) / span;
   const floor = BLANK_CONTRAST * Math.min(sideContrast(before.pixels), sideContrast(final.pixels));
+  // BENCH_SETTINGS_TRACE: each grabbed frame's time after the click and how far it had got.
+  if (process.env.BENCH_SETTINGS_TRACE) {
+    after.slice(0, 10).forEach((f) => dump(`${label}-${Math.round(f.atMs - clickedAt)}ms`, f));
+    log(`${label}: ${after.slice(0, 12).map((f) => `${Math.round(f.atMs - clickedAt)}:${progress(f).toFixed(2)}`).join(' ')}`);
+  }
   let shownAt = null;
   let blankFrames = 0;
   let lostFrames = 0;
@@ -97,6 +102,12 @@ const PAGE_PROBE = `
   }, { capture: true, once: true });
   return true;`;
 
+const INJECT_CSS = (css) => `
+  const style = document.createElement('style');
+  style.textContent = ${JSON.stringify(css)};
+  document.head.appendChild(style);
+  return true;`;
+
 async function pageTimes(side, clickedAt) {
   const probe = await side.inDashboard('return window.__settingsProbe;');
   if (!probe?.clickAt) return { clickReachedMs: null, longestFrameMs: null, firstFramesMs: [] };
@@ -135,6 +146,8 @@ export async function settings({ site, options }) {
   for (let index = 0; index < options.runs; index += 1) {
     const round = await measureRound({ site, index, snapshot: restingSnapshot() }, async (side) => {
       await waitUntilDrawn(side);
+      // `--css`: rules of one's own added to the dashboard, to take the opening's cost apart.
+      if (options.css) await side.inDashboard(INJECT_CSS(options.css.join('\n')));
       await sleep(options.settleMs);
       const first = await openPanel(side, `${index + 1}-first`, options.settingsHoverMs);
       await side.clickInDashboard(CLOSE);

@@ -96,10 +96,16 @@ describe('On this machine', () => {
     expect(service.requests).toHaveLength(3);
   });
 
-  it('cancels a request still on its way when hidden', async () => {
+  it('holds a row per provider while the first answer is on its way, and cancels it when hidden', async () => {
     const service = fakeService(() => new Promise<Response>(() => {}));
     const view = render(<OnThisMachine fetchFn={service.fetchFn} />);
     await settle();
+    // The rows' lines are there before the answer, so that the panel does not grow when it comes.
+    expect(rows()).toEqual(
+      ['Claude', 'Codex', 'Antigravity'].map((name) => ({ text: [name, '\u00a0', 'Asking the service…'], ok: false })),
+    );
+    expect(document.querySelector('.source-list')!.getAttribute('aria-busy')).toBe('true');
+    expect(screen.queryAllByRole('img')).toEqual([]);
     view.unmount();
     expect(service.requests[0].signal.aborted).toBe(true);
   });
