@@ -18,7 +18,7 @@ import { useDesktopPreferences, type DesktopBridge } from './desktopPreferences'
 import type { StorageAccess } from './persistentSetting';
 import { openWidget, popOutWidget, type ScreenMetrics } from './popOut';
 import { usePreferences } from './preferences';
-import { SettingsPanel } from './SettingsPanel';
+import { SettingsPanel, SettingsWarmup, useWarmupDue } from './SettingsPanel';
 import { SpheresGrid } from './SpheresGrid';
 import { useAmbientPulse } from './useAmbientPulse';
 import { useDesktopIntegration, useWidgetOpenRequests } from './useDesktopIntegration';
@@ -53,6 +53,7 @@ export function DashboardView({
   const preferences = useDesktopPreferences(usePreferences(storage), storage, desktop);
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [historyOpen, setHistoryOpen] = useState(false);
+  const [warmupDue, warmedUp] = useWarmupDue();
   const speed = motionFactor(preferences.animationSpeed);
   useRootMotionFactor(speed);
   const theme = useRootTheme(preferences.theme, matchMedia);
@@ -94,6 +95,7 @@ export function DashboardView({
     <div class="pulse-desktop-environment">
       <div class="popover-window">
         {settingsOpen && <SettingsPanel {...preferences} onClose={closeSettings} sourcesFetch={sourcesFetch} />}
+        {warmupDue && !settingsOpen && <SettingsWarmup {...preferences} onDone={warmedUp} />}
         {historyOpen && <HistoryPanel onClose={closeHistory} fetchFn={historyFetch} />}
         <ConcreteOverlay grain={CONCRETE_GRAINS[theme]} />
         <DashboardHeader

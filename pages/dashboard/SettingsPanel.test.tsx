@@ -1,9 +1,9 @@
-import { fireEvent, render, screen } from '@testing-library/preact';
+import { act, fireEvent, render, screen } from '@testing-library/preact';
 import { useState } from 'preact/hooks';
 import type { StorageAccess } from './persistentSetting';
 import { usePreferences } from './preferences';
 import { PANEL_OPEN_CLASS } from './modalPanel';
-import { SettingsPanel } from './SettingsPanel';
+import { SettingsPanel, SettingsWarmup, useWarmupDue } from './SettingsPanel';
 
 // The Data Source tab asks the service what it reads; here there is none.
 const noService = () => Promise.reject(new TypeError('Load failed'));
@@ -305,5 +305,58 @@ describe('SettingsPanel', () => {
     expect(held()).toBe(true);
     unmount();
     expect(held()).toBe(false);
+  });
+});
+
+describe('the warm-up before the first opening', () => {
+  function Dashboard() {
+    const preferences = usePreferences();
+    const [due, done] = useWarmupDue();
+    return (
+      <>
+        <button>gear</button>
+        {due && <SettingsWarmup {...preferences} onDone={done} />}
+      </>
+    );
+  }
+
+  let fontsLoaded: () => void;
+  beforeEach(() => {
+    vi.useFakeTimers();
+    const ready = new Promise<void>((resolve) => (fontsLoaded = resolve));
+    Object.defineProperty(document, 'fonts', { value: { ready }, configurable: true });
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+    delete (document as { fonts?: unknown }).fonts;
+  });
+
+  const advance = (ms: number) =>
+    act(async () => {
+      await vi.advanceTimersByTimeAsync(ms);
+    });
+
+  it('draws the panel once, out of sight and out of reach, 3 s after the load, until its fonts are in', async () => {
+    const fetchSpy = vi.spyOn(globalThis, 'fetch');
+    render(<Dashboard />);
+    screen.getByText('gear').focus();
+    const warmup = () => document.querySelector('.settings-warmup');
+    await advance(2999);
+    expect(warmup()).toBeNull();
+    await advance(1);
+    expect(warmup()?.textContent).toContain('Data Collection Method');
+    // Nothing the user could meet: no dialog for assistive technology, no focus moved, nothing
+    // blurred, no question to the service.
+    expect(warmup()!.getAttribute('aria-hidden')).toBe('true');
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(document.activeElement?.textContent).toBe('gear');
+    expect(document.documentElement.classList.contains(PANEL_OPEN_CLASS)).toBe(false);
+    expect(fetchSpy).not.toHaveBeenCalled();
+
+    await act(async () => fontsLoaded());
+    expect(warmup()).toBeNull();
+    await advance(60_000);
+    expect(warmup()).toBeNull();
+    fetchSpy.mockRestore();
   });
 });

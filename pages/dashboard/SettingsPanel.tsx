@@ -1,5 +1,5 @@
-import type { FunctionComponent } from 'preact';
-import { useRef, useState } from 'preact/hooks';
+import type { FunctionComponent, RefObject } from 'preact';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { AlertsTab } from './AlertsTab';
 import { AppearanceTab } from './AppearanceTab';
 import { DataSourceTab } from './DataSourceTab';
@@ -29,19 +29,105 @@ const TABS: { id: TabId; label: string; icon: string; content: FunctionComponent
   { id: 'general', label: 'GENERAL', icon: '⚙️', content: GeneralTab },
 ];
 
+/** The dialog as drawn: its header, tabs and the picked tab's content. */
+function SettingsDialog(
+  props: SettingsTabProps & {
+    activeTab: TabId;
+    onPickTab: (tab: TabId) => void;
+    tabPicked: boolean;
+    dialogRef?: RefObject<HTMLDivElement>;
+  },
+) {
+  const { activeTab, onPickTab, tabPicked, dialogRef, ...tabProps } = props;
+  const Content = TABS.find((tab) => tab.id === activeTab)!.content;
+  return (
+    <div class="settings-modal-content" role="dialog" aria-modal="true" aria-label="Settings" tabIndex={-1} ref={dialogRef}>
+      <div class="settings-header">
+        <h2>SETTINGS</h2>
+        <button class="close-btn" aria-label="Close settings" onClick={props.onClose}>
+          ×
+        </button>
+      </div>
+      <div class="settings-tabs">
+        {TABS.map((tab) => (
+          <button
+            key={tab.id}
+            class={tab.id === activeTab ? 'settings-tab active' : 'settings-tab'}
+            onClick={() => onPickTab(tab.id)}
+          >
+            <span class="tab-icon">{tab.icon}</span>
+            <span class="tab-label">{tab.label}</span>
+          </button>
+        ))}
+      </div>
+      <div class="settings-body" style={{ paddingBottom: '40px' }}>
+        {/* Keyed by tab so that unbound controls start afresh on every visit. */}
+        <div key={activeTab} class={tabPicked ? 'settings-tab-content tab-picked' : 'settings-tab-content'}>
+          <Content {...tabProps} />
+        </div>
+      </div>
+    </div>
+  );
+}
+
+// Once the first frames and the inner shadow's baking are out of the way.
+const WARMUP_DELAY_MS = 3000;
+const neverAnswers: Fetch = () => new Promise(() => {});
+
 /**
- * The tab icons come from the desktop's emoji font, found by a fallback search the first time the
- * page lays them out (a tenth of a second or more here): done once while nothing waits for it,
- * the first opening of the panel does not pay for it.
+ * The panel drawn once, out of sight, while nothing waits for it: the first opening then finds
+ * its fonts loaded (the faces and weights only the panel uses, the emoji found by the desktop's
+ * fallback search), its styles matched and its code warm, as every later opening does. Without
+ * this, the first opening took about 50 ms more before its first frame.
  */
-export function warmTabIcons(doc: Document = document): void {
-  const probe = doc.createElement('span');
-  probe.setAttribute('aria-hidden', 'true');
-  probe.className = 'tab-icon settings-icon-warmup';
-  probe.textContent = TABS.map((tab) => tab.icon).join('');
-  doc.body.appendChild(probe);
-  void probe.offsetWidth;
-  probe.remove();
+export function SettingsWarmup(props: Preferences & { onDone: () => void }) {
+  const { onDone, ...preferences } = props;
+  const host = useRef<HTMLDivElement>(null);
+  const done = useRef(onDone);
+  done.current = onDone;
+  useLayoutEffect(() => {
+    void host.current?.offsetWidth;
+    let live = true;
+    // Where fonts cannot be waited for (a document without a font set), one task is enough.
+    const loaded = document.fonts?.ready ?? Promise.resolve();
+    void loaded.then(() => live && done.current());
+    return () => {
+      live = false;
+    };
+  }, []);
+  return (
+    <div class="settings-warmup" ref={host} aria-hidden="true" inert>
+      <SettingsDialog
+        {...preferences}
+        onClose={() => {}}
+        sourcesFetch={neverAnswers}
+        confirmingReset={false}
+        setConfirmingReset={() => {}}
+        activeTab="datasource"
+        onPickTab={() => {}}
+        tabPicked={false}
+      />
+    </div>
+  );
+}
+
+/** Whether the warm-up is due: from 3 s after the page's load event until `done` is called. */
+export function useWarmupDue(): [boolean, () => void] {
+  const [due, setDue] = useState(false);
+  const [done, setDone] = useState(false);
+  useEffect(() => {
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const schedule = () => {
+      timer = setTimeout(() => setDue(true), WARMUP_DELAY_MS);
+    };
+    if (document.readyState === 'complete') schedule();
+    else window.addEventListener('load', schedule, { once: true });
+    return () => {
+      window.removeEventListener('load', schedule);
+      clearTimeout(timer);
+    };
+  }, []);
+  return [due && !done, useCallback(() => setDone(true), [])];
 }
 
 export function SettingsPanel(props: SettingsPanelProps) {
@@ -54,7 +140,6 @@ export function SettingsPanel(props: SettingsPanelProps) {
   useOpenMark();
   const dialog = useRef<HTMLDivElement>(null);
   useDialogFocus(dialog);
-  const Content = TABS.find((tab) => tab.id === activeTab)!.content;
   return (
     <div
       class="settings-modal-overlay"
@@ -62,36 +147,19 @@ export function SettingsPanel(props: SettingsPanelProps) {
         if (event.target === event.currentTarget) props.onClose();
       }}
     >
-      <div class="settings-modal-content" role="dialog" aria-modal="true" aria-label="Settings" tabIndex={-1} ref={dialog}>
-        <div class="settings-header">
-          <h2>SETTINGS</h2>
-          <button class="close-btn" aria-label="Close settings" onClick={props.onClose}>
-            ×
-          </button>
-        </div>
-        <div class="settings-tabs">
-          {TABS.map((tab) => (
-            <button
-              key={tab.id}
-              class={tab.id === activeTab ? 'settings-tab active' : 'settings-tab'}
-              onClick={() => {
-                setActiveTab(tab.id);
-                setTabPicked(true);
-                setConfirmingReset(false);
-              }}
-            >
-              <span class="tab-icon">{tab.icon}</span>
-              <span class="tab-label">{tab.label}</span>
-            </button>
-          ))}
-        </div>
-        <div class="settings-body" style={{ paddingBottom: '40px' }}>
-          {/* Keyed by tab so that unbound controls start afresh on every visit. */}
-          <div key={activeTab} class={tabPicked ? 'settings-tab-content tab-picked' : 'settings-tab-content'}>
-            <Content {...props} confirmingReset={confirmingReset} setConfirmingReset={setConfirmingReset} />
-          </div>
-        </div>
-      </div>
+      <SettingsDialog
+        {...props}
+        confirmingReset={confirmingReset}
+        setConfirmingReset={setConfirmingReset}
+        activeTab={activeTab}
+        onPickTab={(tab) => {
+          setActiveTab(tab);
+          setTabPicked(true);
+          setConfirmingReset(false);
+        }}
+        tabPicked={tabPicked}
+        dialogRef={dialog}
+      />
     </div>
   );
 }

@@ -4,7 +4,6 @@ import { applyStoredTheme } from '../common/theme';
 import './index.css';
 import { DashboardView } from './DashboardView';
 import { bakeInnerShadow } from './innerShadow';
-import { warmTabIcons } from './SettingsPanel';
 import { startWindowApiLoad } from './windowApiLoader';
 
 // Pop-outs need the window API; fetch it alongside the first render instead of before it.
@@ -18,7 +17,6 @@ window.addEventListener(
   'load',
   () => {
     setTimeout(() => bakeInnerShadow(), 1000);
-    setTimeout(() => warmTabIcons(), 3000);
   },
   { once: true },
 );
