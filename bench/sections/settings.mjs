@@ -90,7 +90,13 @@ async function waitUntilDrawn(side) {
 // In the page: the wall-clock time at which the click reached the gear, and of each animation
 // frame for a second after it, to tell the driver's and the screen's share from the page's.
 const PAGE_PROBE = `
-  window.__settingsProbe = { clickAt: null, frames: [] };
+  window.__settingsProbe = { clickAt: null, panelAt: null, frames: [] };
+  const panelSeen = new MutationObserver(() => {
+    if (!document.querySelector('.settings-modal-overlay')) return;
+    window.__settingsProbe.panelAt = Date.now();
+    panelSeen.disconnect();
+  });
+  panelSeen.observe(document.body, { childList: true, subtree: true });
   document.querySelector('${GEAR}').addEventListener('click', () => {
     const probe = window.__settingsProbe;
     probe.clickAt = Date.now();
@@ -110,10 +116,11 @@ const INJECT_CSS = (css) => `
 
 async function pageTimes(side, clickedAt) {
   const probe = await side.inDashboard('return window.__settingsProbe;');
-  if (!probe?.clickAt) return { clickReachedMs: null, longestFrameMs: null, firstFramesMs: [] };
+  if (!probe?.clickAt) return { clickReachedMs: null, panelMs: null, longestFrameMs: null, firstFramesMs: [] };
   const frames = probe.frames.map((at) => at - clickedAt);
   const gaps = frames.slice(1).map((at, i) => at - frames[i]);
-  return { clickReachedMs: probe.clickAt - clickedAt, longestFrameMs: Math.max(0, ...gaps), firstFramesMs: frames.slice(0, 4) };
+  const panelMs = probe.panelAt === null ? null : probe.panelAt - clickedAt;
+  return { clickReachedMs: probe.clickAt - clickedAt, panelMs, longestFrameMs: Math.max(0, ...gaps), firstFramesMs: frames.slice(0, 4) };
 }
 
 async function openPanel(side, label, hoverMs) {
@@ -157,7 +164,7 @@ export async function settings({ site, options }) {
     });
     runs.push(round);
     const line = (r) => `${r.shownMs === null ? `not drawn in ${WATCH_MS}` : Math.round(r.shownMs)} ms, ${r.blankFrames} blank, ${r.lostFrames} lost (${r.grabbedFps.toFixed(0)} grabs/s; ` +
-      `in the page: click at ${r.clickReachedMs} ms, frames at ${r.firstFramesMs.join(', ')} ms, longest ${r.longestFrameMs} ms)`;
+      `in the page: click at ${r.clickReachedMs} ms, panel in at ${r.panelMs} ms, frames at ${r.firstFramesMs.join(', ')} ms, longest ${r.longestFrameMs} ms)`;
     log(`settings ${index + 1}/${options.runs}: first: ours ${line(round.ours.first)}, peer ${line(round.peer.first)}; ` +
       `again: ours ${line(round.ours.again)}, peer ${line(round.peer.again)}`);
   }

@@ -10,6 +10,7 @@ export const COMMANDS = {
   startDragging: 'window:start_dragging',
   toggleMaximize: 'window:toggle_maximize',
   menuClosed: 'window:menu_closed',
+  blurredStill: 'window:blurred_still',
   showDashboard: 'dashboard:show',
   getLaunchAtLogin: 'desktop:get_launch_at_login',
   setLaunchAtLogin: 'desktop:set_launch_at_login',

@@ -1,6 +1,8 @@
 import { act, fireEvent, render, screen } from '@testing-library/preact';
 import type { StreamSource } from '../common/useUsageStream';
 import { DashboardView } from './DashboardView';
+import { PANEL_OPEN_CLASS } from './modalPanel';
+import { STILL_SHOWN_CLASS, STILL_WAIT_MS } from './veilStill';
 import type { WindowApi, WindowApiLoader } from './windowApiLoader';
 
 /** Stands in for the browser's EventSource; the test drives its callbacks. */
@@ -210,6 +212,48 @@ describe('DashboardView', () => {
     fireEvent.click(screen.getByText('Dark'));
     expect(document.documentElement.dataset.theme).toBe('dark');
     expect(sourcesFetch).toHaveBeenCalledTimes(2);
+  });
+
+  it("lays the shell's blurred still beneath the veil, and the live dashboard once it would look otherwise", async () => {
+    const answers: ((still: ImageData | null) => void)[] = [];
+    const stillSource = () => new Promise<ImageData | null>((resolve) => answers.push(resolve));
+    render(<DashboardView streamDeps={streamDeps} stillSource={stillSource} sourcesFetch={() => new Promise(() => {})} />);
+    const root = document.documentElement.classList;
+    const canvas = () => document.querySelector<HTMLCanvasElement>('canvas.veil-still');
+    const panel = () => document.querySelector('.settings-modal-overlay');
+    const open = async (still: ImageData | null) => {
+      fireEvent.click(screen.getByLabelText('Settings'));
+      // Nothing is drawn before the still is in: the panel's first frame is whole.
+      expect(panel()).toBeNull();
+      await act(async () => answers.at(-1)!(still));
+      expect(panel()).not.toBeNull();
+    };
+    const close = () => fireEvent.click(screen.getByText('×'));
+
+    await open(new ImageData(2, 1));
+    expect([canvas()?.width, canvas()?.height, canvas()?.getAttribute('aria-hidden')]).toEqual([2, 1, 'true']);
+    expect([root.contains(STILL_SHOWN_CLASS), root.contains(PANEL_OPEN_CLASS)]).toEqual([true, true]);
+    // Another theme picked beneath the panel: the still shows the old one.
+    fireEvent.click(screen.getByText('APPEARANCE'));
+    fireEvent.click(screen.getByText('Light'));
+    expect([canvas(), root.contains(STILL_SHOWN_CLASS), root.contains(PANEL_OPEN_CLASS)]).toEqual([null, false, true]);
+    close();
+
+    await open(new ImageData(2, 1));
+    act(() => void window.dispatchEvent(new Event('resize')));
+    expect([canvas(), root.contains(STILL_SHOWN_CLASS)]).toEqual([null, false]);
+    close();
+
+    await open(new ImageData(2, 1));
+    close();
+    expect([canvas(), root.contains(STILL_SHOWN_CLASS), root.contains(PANEL_OPEN_CLASS)]).toEqual([null, false, false]);
+
+    // A shell too slow to answer: the panel opens over the live dashboard, and stays so.
+    fireEvent.click(screen.getByLabelText('Settings'));
+    act(() => void vi.advanceTimersByTime(STILL_WAIT_MS));
+    expect([panel() !== null, canvas()]).toEqual([true, null]);
+    await act(async () => answers.at(-1)!(new ImageData(2, 1)));
+    expect(canvas()).toBeNull();
   });
 
   it('opens the history panel from the History button beside the gear, and Escape closes it', async () => {

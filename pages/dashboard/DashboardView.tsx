@@ -1,4 +1,4 @@
-import { useCallback, useState } from 'preact/hooks';
+import { useCallback, useEffect, useState } from 'preact/hooks';
 import type { ProviderKey } from '../common/providers';
 import { motionFactor, useRootMotionFactor } from '../common/motionSpeed';
 import { NO_COUNTDOWNS, snapshotCountdowns } from '../common/orbFigures';
@@ -22,6 +22,7 @@ import { SettingsPanel, SettingsWarmup, useWarmupDue } from './SettingsPanel';
 import { SpheresGrid } from './SpheresGrid';
 import { useAmbientPulse } from './useAmbientPulse';
 import { useDesktopIntegration, useWidgetOpenRequests } from './useDesktopIntegration';
+import { openWithStill, shellStill, VeilStill, type StillSource } from './veilStill';
 import type { WindowApiLoader } from './windowApiLoader';
 
 export interface DashboardViewProps {
@@ -35,6 +36,8 @@ export interface DashboardViewProps {
   sourcesFetch?: Fetch;
   /** The desktop's light or dark preference; the engine's by default. */
   matchMedia?: MatchMedia;
+  /** Where a panel's veil gets the dashboard's blurred picture from; the shell by default. */
+  stillSource?: StillSource;
 }
 
 const currentScreen = () => window.screen;
@@ -49,6 +52,7 @@ export function DashboardView({
   historyFetch,
   sourcesFetch,
   matchMedia,
+  stillSource = shellStill,
 }: DashboardViewProps) {
   const preferences = useDesktopPreferences(usePreferences(storage), storage, desktop);
   const [settingsOpen, setSettingsOpen] = useState(false);
@@ -79,8 +83,29 @@ export function DashboardView({
     (provider: ProviderKey) => popOutWidget(windowApi?.api ?? null, provider, screen()),
     [windowApi, screen],
   );
-  const closeSettings = useCallback(() => setSettingsOpen(false), []);
-  const closeHistory = useCallback(() => setHistoryOpen(false), []);
+  const [veilStill, setVeilStill] = useState<ImageData | null>(null);
+  // A panel opens once the still beneath its veil is in, or at once without one.
+  const openPanel = (open: (value: boolean) => void) =>
+    openWithStill(stillSource, (still) => {
+      setVeilStill(still);
+      open(true);
+    });
+  const closeSettings = useCallback(() => {
+    setSettingsOpen(false);
+    setVeilStill(null);
+  }, []);
+  const closeHistory = useCallback(() => {
+    setHistoryOpen(false);
+    setVeilStill(null);
+  }, []);
+  // A still shows the dashboard as it was: once it would look otherwise (another theme, another
+  // size), the live dashboard, blurred, takes its place.
+  useEffect(() => setVeilStill(null), [theme]);
+  useEffect(() => {
+    const drop = () => setVeilStill(null);
+    window.addEventListener('resize', drop);
+    return () => window.removeEventListener('resize', drop);
+  }, []);
   useWidgetOpenRequests((provider) => openWidget(windowApi?.api ?? null, provider, screen()));
   useDesktopIntegration({
     snapshot: snapshot === DEFAULT_SNAPSHOT ? null : snapshot,
@@ -94,14 +119,15 @@ export function DashboardView({
   return (
     <div class="pulse-desktop-environment">
       <div class="popover-window">
+        {veilStill && (settingsOpen || historyOpen) && <VeilStill still={veilStill} />}
         {settingsOpen && <SettingsPanel {...preferences} onClose={closeSettings} sourcesFetch={sourcesFetch} />}
         {warmupDue && !settingsOpen && <SettingsWarmup {...preferences} onDone={warmedUp} />}
         {historyOpen && <HistoryPanel onClose={closeHistory} fetchFn={historyFetch} />}
         <ConcreteOverlay grain={CONCRETE_GRAINS[theme]} />
         <DashboardHeader
           connected={connected}
-          onOpenHistory={() => setHistoryOpen(true)}
-          onOpenSettings={() => setSettingsOpen(true)}
+          onOpenHistory={() => openPanel(setHistoryOpen)}
+          onOpenSettings={() => openPanel(setSettingsOpen)}
         />
         <SpheresGrid
           snapshot={snapshot}

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 
+#include "common/base64.h"
 #include "common/command_args.h"
 #include "commands/open_provider_app.h"
 #include "commands/window_actions.h"
@@ -210,6 +211,14 @@ constexpr PageCommand kPageCommands[] = {
        const auto value = a.boolean("value");
        if (!value) return refused(value);
        return from(s.windows.set_skip_taskbar(std::string(kDashboardLabel), !value.value()));
+     }},
+    {"window:blurred_still", Senders::kDashboard,
+     [](const CommandArgs&, const CommandRequest& r, CommandServices& s) {
+       const auto still = s.windows.blurred_still(r.label);
+       if (!still) return refused(still);
+       const BlurredStill& picture = still.value();
+       return CommandReply::ok(
+           {{"width", picture.width}, {"height", picture.height}, {"rgba", base64(picture.rgba)}});
      }},
     {"status:update", Senders::kDashboard,
      [](const CommandArgs& a, const CommandRequest&, CommandServices& s) {

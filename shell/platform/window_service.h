@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "native/result.h"
+#include "platform/blurred_still.h"
 
 namespace quenbry {
 
@@ -42,6 +43,8 @@ class WindowService {
   virtual Result<void> set_skip_taskbar(const std::string& label, bool value) = 0;
   // The page's own menu closed: a window that took the keyboard for it gives it back.
   virtual Result<void> menu_closed(const std::string& label) = 0;
+  // What the window shows now, small and blurred, for a panel's veil to lie on.
+  virtual Result<BlurredStill> blurred_still(const std::string& label) = 0;
 };
 
 class UrlOpener {

@@ -51,6 +51,10 @@ class RecordingServices : public WindowService, public UrlOpener, public AppLaun
     return record(v ? "skip-taskbar" : "in-taskbar", l);
   }
   Result<void> menu_closed(const std::string& l) override { return record("menu-closed", l); }
+  Result<BlurredStill> blurred_still(const std::string& l) override {
+    calls.push_back("still " + l);
+    return BlurredStill{2, 1, {1, 2, 3, 255, 4, 5, 6, 128}};
+  }
   LaunchAtLogin launch_at_login() override {
     calls.push_back("get login");
     return {true, false};
@@ -120,6 +124,8 @@ TEST(CommandRouter, RefusedRequestsNeverReachAHandler) {
       {"main", kOwnPage, "desktop:set_show_in_taskbar", {{"value", 1}}},
       {"other", kOwnPage, "dashboard:show", json::object()},
       {"other", kOwnPage, "window:menu_closed", json::object()},
+      // Only the dashboard opens panels over its own picture.
+      {"widget-codex", kOwnPage, "window:blurred_still", json::object()},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(std::string(c.label) + " " + c.uri + " " + c.cmd);
@@ -147,10 +153,14 @@ TEST(CommandRouter, AllowedRequestsReachTheirHandlers) {
   // The widget's "Open dashboard" is one request; its closed menu gives the keyboard back.
   EXPECT_FALSE(send(s, "widget-codex", kOwnPage, "dashboard:show", json::object()).failed());
   EXPECT_FALSE(send(s, "widget-codex", kOwnPage, "window:menu_closed", json::object()).failed());
+  // The dashboard's own picture, whatever label it names, as Base64 of its RGBA bytes.
+  EXPECT_EQ(send(s, "main", kOwnPage, "window:blurred_still", {{"label", "widget-codex"}}).value,
+            (json{{"width", 2}, {"height", 1}, {"rgba", "AQID/wQFBoA="}}));
   EXPECT_EQ(s.calls, (std::vector<std::string>{"create widget-claude", "list", "drag widget-codex",
                                                "close widget-codex", "move 3,-4 main",
                                                "open mailto:a@b.c", "launch Codex", "show main",
-                                               "focus main", "menu-closed widget-codex"}));
+                                               "focus main", "menu-closed widget-codex",
+                                               "still main"}));
 }
 
 // The status menu: an open widget is closed by the shell alone; only a missing one is asked for.

@@ -10,6 +10,7 @@
 
 #include "assets/serve.h"
 #include "platform/gtk/display_setup.h"
+#include "platform/gtk/view_still.h"
 #include "platform/gtk/web_context.h"
 
 namespace quenbry::gtk {
@@ -425,6 +426,12 @@ Result<void> GtkShell::menu_closed(const std::string& label) {
   return with_window(label, [](ShellWindow& w) {
     if (w.layer) w.layer->keyboard_off();
   });
+}
+
+Result<BlurredStill> GtkShell::blurred_still(const std::string& label) {
+  ShellWindow* w = find(label);
+  if (!w) return fail("window not found: " + label);
+  return gtk::blurred_view_still(w->view);
 }
 
 WebKitWebView* GtkShell::process_host_view() {

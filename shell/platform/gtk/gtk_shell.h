@@ -64,6 +64,7 @@ class GtkShell final : public Application, public WindowService {
   Result<void> set_position(const std::string& label, int x, int y) override;
   Result<void> set_skip_taskbar(const std::string& label, bool value) override;
   Result<void> menu_closed(const std::string& label) override;
+  Result<BlurredStill> blurred_still(const std::string& label) override;
 
   // The GLib application object, for platform code that needs it (notifications, menus).
   GApplication* g_application() const { return G_APPLICATION(app_.get()); }
