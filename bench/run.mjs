@@ -52,6 +52,7 @@ const { values: flags } = parseArgs({
     'cpu-scenarios': { type: 'string' },
     'memory-rest': { type: 'string' },
     'settings-hover': { type: 'string' },
+    'settings-press': { type: 'string' },
     perf: { type: 'string' },
     'perf-all': { type: 'boolean', default: false },
     'window-settle': { type: 'string' },
@@ -83,7 +84,7 @@ if (flags.help) {
   startup      --startup-runs N
   memory       --memory-rest S
   cpu, threads --cpu-seconds S --cpu-scenarios KEYS; threads: --perf PREFIX [--perf-all]
-  settings     --settings-hover MS
+  settings     --settings-hover MS --settings-press MS
   windows      --window-settle S
   responsive   --minutes M
   layers,shots --page dashboard|widget --orb P --set NAME --css RULES... --builds NAME=DIR,...
@@ -106,6 +107,7 @@ const options = {
   servingRepetitions: quick ? 3 : 10,
   // Settings: the pointer rests this long on the gear before the click, as a person's does.
   settingsHoverMs: Number(flags['settings-hover'] ?? 0),
+  settingsPressMs: Number(flags['settings-press'] ?? 0),
   perf: flags.perf,
   perfAll: flags['perf-all'],
   // Windows: each step read this long after it, past one of the engine's memory releases (60 s).

@@ -70,6 +70,20 @@ export async function launchOurs(desktop, { reducedMotion = false } = {}) {
         return at;
       },
 
+      // A press on the centre of the first element matching `selector`, held `holdMs`, by the
+      // desktop's pointer; answers Date.now() just before the release (the click).
+      async pressInDashboard(selector, holdMs) {
+        await app.switchTo('main');
+        const element = await app.session.findElement(selector);
+        const [x, y, windowX, windowY] = await centreOf(app.session, element);
+        await app.x11.xdotool('mousemove', String(windowX + x), String(windowY + y));
+        await app.x11.xdotool('mousedown', '1');
+        await new Promise((resolve) => setTimeout(resolve, holdMs));
+        const at = Date.now();
+        await app.x11.xdotool('mouseup', '1');
+        return at;
+      },
+
       // The desktop's pointer moved onto the centre of the `index`-th element matching `selector`.
       async pointerOverInDashboard(selector, index = 0) {
         await app.switchTo('main');

@@ -135,6 +135,16 @@ export function launchPeer(desktop, site, { reducedMotion = false } = {}) {
         return at;
       },
 
+      async pressInDashboard(selector, holdMs) {
+        const box = await dashboard.locator(selector).boundingBox();
+        await dashboard.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+        await dashboard.mouse.down();
+        await new Promise((resolve) => setTimeout(resolve, holdMs));
+        const at = Date.now();
+        await dashboard.mouse.up();
+        return at;
+      },
+
       inDashboard: (body) => dashboard.evaluate(`(() => { ${body} })()`),
 
       // The nearest a browser window comes to a hidden one: minimised, so nothing of it is drawn.

@@ -123,7 +123,7 @@ async function pageTimes(side, clickedAt) {
   return { clickReachedMs: probe.clickAt - clickedAt, panelMs, longestFrameMs: Math.max(0, ...gaps), firstFramesMs: frames.slice(0, 4) };
 }
 
-async function openPanel(side, label, hoverMs) {
+async function openPanel(side, label, { hoverMs, pressMs }) {
   await side.inDashboard(PAGE_PROBE);
   const recorder = recordScreen(side.display, GRAB, { maxFrames: 400 });
   await recorder.started;
@@ -138,7 +138,9 @@ async function openPanel(side, label, hoverMs) {
     perf = spawn('perf', ['record', '-a', '-o', `${process.env.BENCH_SETTINGS_PERF}-${label}.data`, '--', 'sleep', '2'], { stdio: 'ignore' });
     await sleep(300);
   }
-  const clickedAt = await side.clickInDashboard(GEAR);
+  // `--settings-press MS`: a click as a hand makes it, the button held down MS, timed from the
+  // release; otherwise the driver's click, down and up at once.
+  const clickedAt = pressMs > 0 ? await side.pressInDashboard(GEAR, pressMs) : await side.clickInDashboard(GEAR);
   if (perf) await new Promise((resolve) => perf.once('exit', resolve));
   await sleep(WATCH_MS);
   const frames = await recorder.stop();
@@ -149,6 +151,7 @@ async function openPanel(side, label, hoverMs) {
 }
 
 export async function settings({ site, options }) {
+  const gesture = { hoverMs: options.settingsHoverMs, pressMs: options.settingsPressMs };
   const runs = [];
   for (let index = 0; index < options.runs; index += 1) {
     const round = await measureRound({ site, index, snapshot: restingSnapshot() }, async (side) => {
@@ -156,10 +159,10 @@ export async function settings({ site, options }) {
       // `--css`: rules of one's own added to the dashboard, to take the opening's cost apart.
       if (options.css) await side.inDashboard(INJECT_CSS(options.css.join('\n')));
       await sleep(options.settleMs);
-      const first = await openPanel(side, `${index + 1}-first`, options.settingsHoverMs);
+      const first = await openPanel(side, `${index + 1}-first`, gesture);
       await side.clickInDashboard(CLOSE);
       await sleep(2_000);
-      const again = await openPanel(side, `${index + 1}-again`, options.settingsHoverMs);
+      const again = await openPanel(side, `${index + 1}-again`, gesture);
       return { first, again };
     });
     runs.push(round);

@@ -41,10 +41,12 @@ interface DashboardHeaderProps {
   connected: boolean;
   onOpenHistory: () => void;
   onOpenSettings: () => void;
+  /** A press on either panel's button, before its click. */
+  onPressPanelButton?: () => void;
 }
 
 /** Only the marked elements themselves start a window drag; the badge and its button do not. */
-export function DashboardHeader({ connected, onOpenHistory, onOpenSettings }: DashboardHeaderProps) {
+export function DashboardHeader({ connected, onOpenHistory, onOpenSettings, onPressPanelButton }: DashboardHeaderProps) {
   return (
     <header class="popover-header-section" data-drag-region>
       <div class="popover-title-group" data-drag-region>
@@ -58,10 +60,10 @@ export function DashboardHeader({ connected, onOpenHistory, onOpenSettings }: Da
       <div class="popover-status-badge">
         <span class={`status-led ${connected ? 'live' : 'offline'}`} />
         <span class="status-text">{connected ? 'LIVE_SYNC' : 'OFFLINE'}</span>
-        <button class="history-icon-btn" aria-label="History" onClick={onOpenHistory}>
+        <button class="history-icon-btn" aria-label="History" onPointerDown={onPressPanelButton} onClick={onOpenHistory}>
           <HistoryIcon />
         </button>
-        <button class="settings-icon-btn" aria-label="Settings" onClick={onOpenSettings}>
+        <button class="settings-icon-btn" aria-label="Settings" onPointerDown={onPressPanelButton} onClick={onOpenSettings}>
           <GearIcon />
         </button>
       </div>

@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen } from '@testing-library/preact';
 import type { StreamSource } from '../common/useUsageStream';
 import { DashboardView } from './DashboardView';
 import { PANEL_OPEN_CLASS } from './modalPanel';
-import { STILL_SHOWN_CLASS, STILL_WAIT_MS } from './veilStill';
+import { PRESSED_STILL_MAX_AGE_MS, STILL_SHOWN_CLASS, STILL_WAIT_MS } from './veilStill';
 import type { WindowApi, WindowApiLoader } from './windowApiLoader';
 
 /** Stands in for the browser's EventSource; the test drives its callbacks. */
@@ -247,6 +247,23 @@ describe('DashboardView', () => {
     await open(new ImageData(2, 1));
     close();
     expect([canvas(), root.contains(STILL_SHOWN_CLASS), root.contains(PANEL_OPEN_CLASS)]).toEqual([null, false, false]);
+
+    // A press asks at once, and its click opens on that answer without asking again; a press held
+    // for over a second makes the click ask anew.
+    const gear = screen.getByLabelText('Settings');
+    const asked = answers.length;
+    fireEvent.pointerDown(gear);
+    expect(answers).toHaveLength(asked + 1);
+    answers.at(-1)!(new ImageData(3, 1));
+    fireEvent.click(gear);
+    await act(async () => {});
+    expect([answers.length, canvas()?.width]).toEqual([asked + 1, 3]);
+    close();
+    fireEvent.pointerDown(gear);
+    act(() => void vi.advanceTimersByTime(PRESSED_STILL_MAX_AGE_MS + 1));
+    await open(new ImageData(4, 1));
+    expect([answers.length, canvas()?.width]).toEqual([asked + 3, 4]);
+    close();
 
     // A shell too slow to answer: the panel opens over the live dashboard, and stays so.
     fireEvent.click(screen.getByLabelText('Settings'));

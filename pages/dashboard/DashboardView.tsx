@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useState } from 'preact/hooks';
+import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 import type { ProviderKey } from '../common/providers';
 import { motionFactor, useRootMotionFactor } from '../common/motionSpeed';
 import { NO_COUNTDOWNS, snapshotCountdowns } from '../common/orbFigures';
@@ -22,7 +22,7 @@ import { SettingsPanel, SettingsWarmup, useWarmupDue } from './SettingsPanel';
 import { SpheresGrid } from './SpheresGrid';
 import { useAmbientPulse } from './useAmbientPulse';
 import { useDesktopIntegration, useWidgetOpenRequests } from './useDesktopIntegration';
-import { openWithStill, shellStill, VeilStill, type StillSource } from './veilStill';
+import { openWithStill, PRESSED_STILL_MAX_AGE_MS, shellStill, VeilStill, type PressedStill, type StillSource } from './veilStill';
 import type { WindowApiLoader } from './windowApiLoader';
 
 export interface DashboardViewProps {
@@ -84,12 +84,21 @@ export function DashboardView({
     [windowApi, screen],
   );
   const [veilStill, setVeilStill] = useState<ImageData | null>(null);
+  // A press on a panel's button asks for the still at once: by the release it is in.
+  const stillOnPress = useRef<PressedStill | null>(null);
+  const pressPanelButton = () => {
+    stillOnPress.current = { request: stillSource(), at: Date.now() };
+  };
   // A panel opens once the still beneath its veil is in, or at once without one.
-  const openPanel = (open: (value: boolean) => void) =>
-    openWithStill(stillSource, (still) => {
+  const openPanel = (open: (value: boolean) => void) => {
+    const pressed = stillOnPress.current;
+    stillOnPress.current = null;
+    const source = pressed && Date.now() - pressed.at <= PRESSED_STILL_MAX_AGE_MS ? () => pressed.request : stillSource;
+    openWithStill(source, (still) => {
       setVeilStill(still);
       open(true);
     });
+  };
   const closeSettings = useCallback(() => {
     setSettingsOpen(false);
     setVeilStill(null);
@@ -128,6 +137,7 @@ export function DashboardView({
           connected={connected}
           onOpenHistory={() => openPanel(setHistoryOpen)}
           onOpenSettings={() => openPanel(setSettingsOpen)}
+          onPressPanelButton={pressPanelButton}
         />
         <SpheresGrid
           snapshot={snapshot}

@@ -8,6 +8,15 @@ import { invoke } from '../common/shell';
 /** A source of stills: a request answering null when it has none, or null when none can be had at all. */
 export type StillSource = () => Promise<ImageData | null> | null;
 
+/** A still asked for as a panel's button was pressed, and when. */
+export interface PressedStill {
+  request: ReturnType<StillSource>;
+  at: number;
+}
+
+/** A press held longer than this makes a still too old for the click that ends it. */
+export const PRESSED_STILL_MAX_AGE_MS = 1000;
+
 /** Marks the document while a still lies beneath the veil, so that the live dashboard hides. */
 export const STILL_SHOWN_CLASS = 'veil-still-shown';
 

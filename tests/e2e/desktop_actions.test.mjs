@@ -31,10 +31,12 @@ after(() => app?.close(), { timeout: 60_000 });
 const entry = () => join(app.home.env.XDG_CONFIG_HOME, 'autostart', 'quenbry.desktop');
 
 // Opens the settings' GENERAL tab and clicks the check box with this label; answers its state.
-function clickCheckbox(label) {
+async function clickCheckbox(label) {
+  // The panel opens once the still beneath its veil is in.
+  await app.session.execute(`if (!document.querySelector('.settings-modal-content')) document.querySelector('.settings-icon-btn').click();`);
+  await waitFor('the settings panel', () => app.session.execute(`return !!document.querySelector('.settings-modal-content');`));
   return app.session.execute(`
     const label = arguments[0];
-    if (!document.querySelector('.settings-modal-content')) document.querySelector('.settings-icon-btn').click();
     [...document.querySelectorAll('.settings-tab')].find((tab) => tab.textContent.includes('GENERAL')).click();
     const box = [...document.querySelectorAll('label')].find((l) => l.textContent.includes(label)).querySelector('input');
     box.click();

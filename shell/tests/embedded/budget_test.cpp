@@ -8,11 +8,12 @@
 namespace quenbry {
 namespace {
 
-constexpr std::size_t kScriptBudget = 30000;
+// The panels' veil on the shell's still and the settings panel's warm-up took it past 30,000.
+constexpr std::size_t kScriptBudget = 30500;
 constexpr std::size_t kStyleBudget = 25000;
 // The text face's rules now ship here instead of coming from a font service, and the pages carry
-// a second palette (the light theme).
-constexpr std::size_t kStyleMinifiedBudget = 31500;
+// a second palette (the light theme), and the veil's still its rules.
+constexpr std::size_t kStyleMinifiedBudget = 32000;
 
 struct Shipped {
   std::size_t stored = 0;
