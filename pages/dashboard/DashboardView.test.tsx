@@ -273,6 +273,16 @@ describe('DashboardView', () => {
     expect(canvas()).toBeNull();
   });
 
+  it('takes one still with the warm-up, 3 s after the load, and shows nothing of it', async () => {
+    const stillSource = vi.fn(() => Promise.resolve(new ImageData(2, 1)));
+    render(<DashboardView streamDeps={streamDeps} stillSource={stillSource} />);
+    await act(() => vi.advanceTimersByTimeAsync(2999).then(() => {}));
+    expect(stillSource).not.toHaveBeenCalled();
+    await act(() => vi.advanceTimersByTimeAsync(60_000).then(() => {}));
+    expect(stillSource).toHaveBeenCalledTimes(1);
+    expect([document.querySelector('.veil-still'), document.querySelector('.settings-modal-overlay')]).toEqual([null, null]);
+  });
+
   it('opens the history panel from the History button beside the gear, and Escape closes it', async () => {
     const historyFetch = vi.fn(() => new Promise<Response>(() => {}));
     render(<DashboardView streamDeps={streamDeps} historyFetch={historyFetch} />);

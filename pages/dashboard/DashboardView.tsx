@@ -107,6 +107,11 @@ export function DashboardView({
     setHistoryOpen(false);
     setVeilStill(null);
   }, []);
+  // The still's way through the shell and back, taken once with the panel's warm-up: the first
+  // opening then waits for it no longer than later ones.
+  useEffect(() => {
+    if (warmupDue) void stillSource()?.catch(() => null);
+  }, [warmupDue, stillSource]);
   // A still shows the dashboard as it was: once it would look otherwise (another theme, another
   // size), the live dashboard, blurred, takes its place.
   useEffect(() => setVeilStill(null), [theme]);
