@@ -320,43 +320,40 @@ describe('the warm-up before the first opening', () => {
     );
   }
 
-  let fontsLoaded: () => void;
-  beforeEach(() => {
-    vi.useFakeTimers();
-    const ready = new Promise<void>((resolve) => (fontsLoaded = resolve));
-    Object.defineProperty(document, 'fonts', { value: { ready }, configurable: true });
-  });
-  afterEach(() => {
-    vi.useRealTimers();
-    delete (document as { fonts?: unknown }).fonts;
-  });
-
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
   const advance = (ms: number) =>
     act(async () => {
       await vi.advanceTimersByTimeAsync(ms);
     });
 
-  it('draws the panel once, out of sight and out of reach, 3 s after the load, until its fonts are in', async () => {
+  it('lays the panel out once, 3 s after the load, out of reach and gone before anything is drawn', async () => {
     const fetchSpy = vi.spyOn(globalThis, 'fetch');
+    const added: Element[] = [];
+    const watcher = new MutationObserver((records) =>
+      records.forEach((record) => record.addedNodes.forEach((node) => node instanceof Element && added.push(node))),
+    );
+    watcher.observe(document.body, { childList: true, subtree: true });
     render(<Dashboard />);
     screen.getByText('gear').focus();
-    const warmup = () => document.querySelector('.settings-warmup');
+    const warmups = () => added.filter((node) => node.classList.contains('settings-warmup'));
+
     await advance(2999);
-    expect(warmup()).toBeNull();
+    expect(warmups()).toEqual([]);
     await advance(1);
-    expect(warmup()?.textContent).toContain('Data Collection Method');
-    // Nothing the user could meet: no dialog for assistive technology, no focus moved, nothing
-    // blurred, no question to the service.
-    expect(warmup()!.getAttribute('aria-hidden')).toBe('true');
-    expect(screen.queryByRole('dialog')).toBeNull();
+    const [warmup] = warmups();
+    expect(warmup.textContent).toContain('Data Collection Method');
+    // Nothing the user could meet: hidden from assistive technology, gone again, no focus moved,
+    // nothing blurred, no question to the service.
+    expect(warmup.getAttribute('aria-hidden')).toBe('true');
+    expect(warmup.isConnected).toBe(false);
     expect(document.activeElement?.textContent).toBe('gear');
     expect(document.documentElement.classList.contains(PANEL_OPEN_CLASS)).toBe(false);
     expect(fetchSpy).not.toHaveBeenCalled();
 
-    await act(async () => fontsLoaded());
-    expect(warmup()).toBeNull();
     await advance(60_000);
-    expect(warmup()).toBeNull();
+    expect(warmups()).toHaveLength(1);
+    watcher.disconnect();
     fetchSpy.mockRestore();
   });
 });

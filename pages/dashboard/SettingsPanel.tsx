@@ -75,25 +75,18 @@ const WARMUP_DELAY_MS = 3000;
 const neverAnswers: Fetch = () => new Promise(() => {});
 
 /**
- * The panel drawn once, out of sight, while nothing waits for it: the first opening then finds
- * its fonts loaded (the faces and weights only the panel uses, the emoji found by the desktop's
- * fallback search), its styles matched and its code warm, as every later opening does. Without
- * this, the first opening took about 50 ms more before its first frame.
+ * The panel laid out once, out of sight, while nothing waits for it: the first opening then finds
+ * its fonts on their way or loaded (the faces and weights only the panel uses, the emoji found by
+ * the desktop's fallback search), its styles matched and its code warm, as every later opening
+ * does. Without this, the first opening took about 50 ms more before its first frame. Laid out
+ * and gone again before anything is painted: nothing of it is ever seen or reached.
  */
 export function SettingsWarmup(props: Preferences & { onDone: () => void }) {
   const { onDone, ...preferences } = props;
   const host = useRef<HTMLDivElement>(null);
-  const done = useRef(onDone);
-  done.current = onDone;
   useLayoutEffect(() => {
     void host.current?.offsetWidth;
-    let live = true;
-    // Where fonts cannot be waited for (a document without a font set), one task is enough.
-    const loaded = document.fonts?.ready ?? Promise.resolve();
-    void loaded.then(() => live && done.current());
-    return () => {
-      live = false;
-    };
+    onDone();
   }, []);
   return (
     <div class="settings-warmup" ref={host} aria-hidden="true" inert>

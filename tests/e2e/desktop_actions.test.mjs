@@ -33,8 +33,8 @@ const entry = () => join(app.home.env.XDG_CONFIG_HOME, 'autostart', 'quenbry.des
 // Opens the settings' GENERAL tab and clicks the check box with this label; answers its state.
 async function clickCheckbox(label) {
   // The panel opens once the still beneath its veil is in.
-  await app.session.execute(`if (!document.querySelector('.settings-modal-content')) document.querySelector('.settings-icon-btn').click();`);
-  await waitFor('the settings panel', () => app.session.execute(`return !!document.querySelector('.settings-modal-content');`));
+  await app.session.execute(`if (!document.querySelector('.settings-modal-overlay')) document.querySelector('.settings-icon-btn').click();`);
+  await waitFor('the settings panel', () => app.session.execute(`return !!document.querySelector('.settings-modal-overlay');`));
   return app.session.execute(`
     const label = arguments[0];
     [...document.querySelectorAll('.settings-tab')].find((tab) => tab.textContent.includes('GENERAL')).click();

@@ -73,7 +73,7 @@ test('start, live dashboard, a widget and the settings reach nothing but loopbac
 
   await app.switchTo('main');
   await session.execute('document.querySelector(".settings-icon-btn").click();');
-  await waitFor('the settings panel', () => session.execute('return !!document.querySelector(".settings-modal-content");'));
+  await waitFor('the settings panel', () => session.execute('return !!document.querySelector(".settings-modal-overlay");'));
   for (const tab of ['ALERTS', 'APPEARANCE', 'GENERAL', 'DATA SOURCE']) {
     await session.execute(
       `[...document.querySelectorAll('.settings-tab')].find((b) => b.textContent.includes(arguments[0])).click();`, [tab]);
