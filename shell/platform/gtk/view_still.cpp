@@ -1,6 +1,5 @@
 #include "platform/gtk/view_still.h"
 
-#include <algorithm>
 #include <span>
 
 #include "native/gobject_ptr.h"
@@ -10,8 +9,8 @@ namespace {
 
 // The blur the page's veil gives what lies beneath it (its `blur(8px)`), worked out on a picture
 // eight times smaller: a 64th of the pixels to blur, send and decode, and the page scales it
-// back up smoothly. Side by side with the page's own blur, fewer than 500 of 468,000 pixels of
-// the screen differ by more than 5 %.
+// back up smoothly. Side by side with the page's own blur over resting liquids, fewer than 500
+// of the window's 468,000 pixels differed by more than 5 %.
 constexpr double kVeilBlurPixels = 8;
 constexpr int kShrink = 8;
 
