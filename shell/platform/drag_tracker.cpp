@@ -7,55 +7,80 @@ namespace quenbry {
 namespace {
 
 SurfacePoint plus(SurfacePoint a, SurfacePoint b) { return {a.x + b.x, a.y + b.y}; }
+SurfacePoint minus(SurfacePoint a, SurfacePoint b) { return {a.x - b.x, a.y - b.y}; }
 
-long distance(SurfacePoint a, SurfacePoint b) {
-  return static_cast<long>(std::abs(a.x - b.x)) + std::abs(a.y - b.y);
-}
+long length(SurfacePoint a) { return static_cast<long>(std::abs(a.x)) + std::abs(a.y); }
 
 }  // namespace
 
 DragTracker::DragTracker(SurfacePoint origin, SurfacePoint pointer)
-    : grab_(pointer), start_(origin), pointer_on_output_(plus(origin, pointer)) {}
+    : grab_(pointer), start_(origin) {}
+
+SurfacePoint DragTracker::hand_out(SurfacePoint place) {
+  handed_out_.push_back(place);
+  if (handed_out_.size() > kKeptPlaces) handed_out_.pop_front();
+  return place;
+}
 
 SurfacePoint DragTracker::follow(SurfacePoint pointer) {
-  const SurfacePoint against_press = plus(start_, pointer);
   // The drag is asked for a moment after the press, and the pointer may have gone far by the
-  // first report: that report only sets where the pointer is, the surface moves from the next
-  // one on, once a step of the pointer is known.
-  if (!reported_) {
-    reported_ = true;
-    pointer_on_output_ = against_press;
-    return start_;
-  }
-  if (reports_ == Reports::kUnknown && !asked_.empty()) {
-    // Against the press, the pointer drifts from the grab point by the whole move; against the
-    // current place, by the few steps the surface lags behind: only a move of many steps tells.
-    const long moved = distance(asked_.back(), start_);
-    const long drift = distance(pointer, grab_);
-    // Not before the compositor has surely applied one of the places asked for.
-    if (asked_.size() == kUnconfirmedPlaces && moved >= kTellingMove &&
-        moved >= kTellingSteps * longest_step_) {
-      if (4 * drift > 3 * moved) reports_ = Reports::kAgainstThePress;
-      if (4 * drift < moved) reports_ = Reports::kAgainstTheCurrentPlace;
+  // first report: its step is only known from the second one on.
+  const SurfacePoint step = reported_ ? minus(pointer, last_report_) : SurfacePoint{};
+  const bool first = !reported_;
+  reported_ = true;
+  last_report_ = pointer;
+  switch (reports_) {
+    case Reports::kAgainstThePress:
+      return hand_out(minus(plus(start_, pointer), grab_));
+    case Reports::kAgainstTheCurrentPlace: {
+      const std::size_t back = std::min(lag_, handed_out_.size());
+      const SurfacePoint current = handed_out_[handed_out_.size() - back];
+      return hand_out(minus(plus(current, pointer), grab_));
     }
+    case Reports::kUnknown:
+      break;
   }
-  SurfacePoint best = against_press;
-  if (reports_ != Reports::kAgainstThePress) {
-    const SurfacePoint heading = plus(pointer_on_output_, pointer_step_);
-    for (const SurfacePoint& place : asked_) {
-      const SurfacePoint reading = plus(place, pointer);
-      if (distance(reading, heading) < distance(best, heading)) best = reading;
-    }
-  }
-  pointer_step_ = {best.x - pointer_on_output_.x, best.y - pointer_on_output_.y};
-  longest_step_ = std::max(longest_step_, distance(best, pointer_on_output_));
-  pointer_on_output_ = best;
-  const SurfacePoint next{best.x - grab_.x, best.y - grab_.y};
-  if (asked_.empty() || !(asked_.back() == next)) {
-    asked_.push_back(next);
-    if (asked_.size() > kUnconfirmedPlaces) asked_.pop_front();
-  }
+  if (first) return hand_out(start_);
+  const SurfacePoint next = learn(pointer, step);
+  last_step_ = step;
   return next;
+}
+
+SurfacePoint DragTracker::release(SurfacePoint pointer) {
+  // Nothing moved yet: both kinds of report read the same.
+  if (!moved_) return minus(plus(start_, pointer), grab_);
+  return follow(pointer);
+}
+
+SurfacePoint DragTracker::learn(SurfacePoint pointer, SurfacePoint step) {
+  // Until the surface has moved, a report is against the press whatever the compositor.
+  const SurfacePoint against_press = minus(plus(start_, pointer), grab_);
+  if (!moved_) {
+    longest_step_ = std::max(longest_step_, length(step));
+    const long drift = length(minus(pointer, grab_));
+    if (drift < std::max(kFirstMove, kFirstMoveSteps * longest_step_)) return hand_out(start_);
+    moved_ = true;
+    return hand_out(against_press);
+  }
+  // Applied, a place shifts the reports back by its distance from the start. Against the
+  // pointer's own change of step, a shift that large is no hand's.
+  const SurfacePoint change = minus(step, last_step_);
+  long best = length(change);
+  std::size_t applied = handed_out_.size();
+  for (std::size_t i = 0; i < handed_out_.size(); ++i) {
+    const long left = length(plus(change, minus(handed_out_[i], start_)));
+    if (left < best) {
+      best = left;
+      applied = i;
+    }
+  }
+  if (applied < handed_out_.size()) {
+    reports_ = Reports::kAgainstTheCurrentPlace;
+    lag_ = handed_out_.size() - applied;
+    return hand_out(minus(plus(handed_out_[applied], pointer), grab_));
+  }
+  if (++reports_since_move_ >= kReportsToApply) reports_ = Reports::kAgainstThePress;
+  return hand_out(against_press);
 }
 
 }  // namespace quenbry

@@ -18,8 +18,10 @@ struct Simulation {
   int largest_jump = 0;  // between two successive places, in pixels along either axis
 };
 
-// `lag`: how many reports pass before a place asked for is applied.
-Simulation drag(Reports reports, int lag, const std::vector<SurfacePoint>& path) {
+// `lag`: how many reports pass before a place asked for is applied; `uneven_lag`: one more
+// every third report.
+Simulation drag(Reports reports, int lag, const std::vector<SurfacePoint>& path,
+                bool uneven_lag = false) {
   const SurfacePoint start{-166, 30};  // a right margin of 166 read as x = -166
   const SurfacePoint press{120, 150};
   const SurfacePoint pointer_at_press{start.x + press.x, start.y + press.y};
@@ -27,18 +29,21 @@ Simulation drag(Reports reports, int lag, const std::vector<SurfacePoint>& path)
   std::deque<SurfacePoint> pending;
   SurfacePoint applied = start;
   Simulation result{start};
-  for (const SurfacePoint& on_output : path) {
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const SurfacePoint on_output = path[i];
     const SurfacePoint reported =
         reports == Reports::kAgainstThePress
             ? SurfacePoint{press.x + on_output.x - pointer_at_press.x,
                            press.y + on_output.y - pointer_at_press.y}
             : SurfacePoint{on_output.x - applied.x, on_output.y - applied.y};
-    const SurfacePoint next = tracker.follow(reported);
+    // The last report comes with the release.
+    const SurfacePoint next =
+        i + 1 < path.size() ? tracker.follow(reported) : tracker.release(reported);
     result.largest_jump = std::max({result.largest_jump, std::abs(next.x - result.final_origin.x),
                                     std::abs(next.y - result.final_origin.y)});
     result.final_origin = next;
     pending.push_back(next);
-    if (static_cast<int>(pending.size()) > lag) {
+    while (static_cast<int>(pending.size()) > lag + (uneven_lag && i % 3 == 0 ? 1 : 0)) {
       applied = pending.front();
       pending.pop_front();
     }
@@ -59,6 +64,14 @@ std::vector<SurfacePoint> straight(SurfacePoint from, SurfacePoint step, int cou
   return path;
 }
 
+// As the toolkit hands motion on: one report a frame, so some carry two steps of the pointer.
+std::vector<SurfacePoint> coalesced(const std::vector<SurfacePoint>& path) {
+  std::vector<SurfacePoint> kept;
+  for (std::size_t i = 0; i < path.size(); ++i)
+    if (i % 3 != 1) kept.push_back(path[i]);
+  return kept;
+}
+
 TEST(DragTracker, TheSurfaceFollowsThePointerWhateverTheCompositorReports) {
   const SurfacePoint pointer_at_press{-166 + 120, 30 + 150};
   struct Case {
@@ -68,7 +81,9 @@ TEST(DragTracker, TheSurfaceFollowsThePointerWhateverTheCompositorReports) {
     SurfacePoint step;
     int steps;
     bool slowing = false;
-    int late = 0;  // steps the pointer made before the drag was asked for
+    int late = 0;         // steps the pointer made before the drag was asked for
+    bool uneven = false;  // reports of one and two steps in turn
+    bool uneven_lag = false;
   };
   const Case cases[] = {
       {"against the press (wlroots), left and down", Reports::kAgainstThePress, 0, {-7, 3}, 60},
@@ -114,22 +129,67 @@ TEST(DragTracker, TheSurfaceFollowsThePointerWhateverTheCompositorReports) {
        30,
        false,
        15},
+      {"against the press, uneven reports",
+       Reports::kAgainstThePress,
+       0,
+       {-10, 7},
+       30,
+       false,
+       0,
+       true},
+      {"against the current place, late, uneven reports",
+       Reports::kAgainstTheCurrentPlace,
+       1,
+       {-10, 7},
+       30,
+       false,
+       0,
+       true},
+      {"against the current place, uneven lag and reports",
+       Reports::kAgainstTheCurrentPlace,
+       1,
+       {-10, 7},
+       30,
+       false,
+       0,
+       true,
+       true},
+      {"against the press, a short drag", Reports::kAgainstThePress, 0, {-3, 2}, 4},
+      {"against the current place, a short drag", Reports::kAgainstTheCurrentPlace, 1, {-3, 2}, 4},
   };
   for (const Case& c : cases) {
     std::vector<SurfacePoint> path = straight(pointer_at_press, c.step, c.steps, c.slowing);
     path.erase(path.begin(), path.begin() + c.late);
+    if (c.uneven) path = coalesced(path);
     // The pointer rests at the end: a few reports of the same place.
     for (int i = 0; i < 4; ++i) path.push_back(path.back());
-    const Simulation result = drag(c.reports, c.lag, path);
+    const Simulation result = drag(c.reports, c.lag, path, c.uneven_lag);
     const SurfacePoint end = path.back();
     const SurfacePoint expected{end.x - 120, end.y - 150};
     EXPECT_LE(std::abs(result.final_origin.x - expected.x), std::abs(c.step.x)) << c.what;
     EXPECT_LE(std::abs(result.final_origin.y - expected.y), std::abs(c.step.y)) << c.what;
-    // Never runs away: no place is further from the last than a few of the longest pointer
-    // steps (the steps made before the drag come at once).
-    const int longest_step = (c.slowing ? 2 : 1) * std::max(std::abs(c.step.x), std::abs(c.step.y));
-    EXPECT_LE(result.largest_jump, (c.late + 3) * longest_step) << c.what;
+    // Never runs away: no place is further from the last than the first move, a few of the
+    // longest pointer steps or the steps made before the drag, which come at once.
+    const int longest_step =
+        (c.slowing || c.uneven ? 2 : 1) * std::max(std::abs(c.step.x), std::abs(c.step.y));
+    EXPECT_LE(result.largest_jump, std::max(32, (c.late + 4) * longest_step)) << c.what;
   }
+}
+
+// A drag of (-300, 200) on sway as the widget received it: against the press, one or two of
+// the pointer's steps per report. Read as against the current place, it ran off the screen.
+TEST(DragTracker, FollowsADragRecordedOnSway) {
+  const SurfacePoint reports[] = {{110, 132},  {100, 138},  {80, 152},   {70, 158},   {50, 172},
+                                  {30, 185},   {20, 192},   {10, 198},   {0, 205},    {-30, 225},
+                                  {-50, 238},  {-70, 252},  {-90, 265},  {-100, 272}, {-120, 285},
+                                  {-130, 292}, {-150, 305}, {-170, 318}, {-180, 325}};
+  DragTracker tracker({-166, 30}, {120, 125});
+  for (const SurfacePoint& report : reports) {
+    const SurfacePoint next = tracker.follow(report);
+    EXPECT_GE(next.x, -166 - 300);
+    EXPECT_LE(next.y, 30 + 200);
+  }
+  EXPECT_EQ(tracker.release({-180, 325}), (SurfacePoint{-166 - 300, 30 + 200}));
 }
 
 TEST(DragTracker, APressWithoutMovementLeavesTheSurfaceWhereItIs) {

@@ -135,7 +135,7 @@ gboolean LayerWidget::on_release(GtkWidget*, GdkEventButton* event, gpointer dat
   self->press_.reset();
   if (self->drag_) {
     self->place(
-        self->drag_->follow({static_cast<int>(event->x_root), static_cast<int>(event->y_root)}));
+        self->drag_->release({static_cast<int>(event->x_root), static_cast<int>(event->y_root)}));
     self->drag_.reset();
   }
   return FALSE;
