@@ -30,6 +30,7 @@ class AcceptingWindows final : public WindowService {
   Result<void> set_always_on_top(const std::string&, bool) override { return {}; }
   Result<void> set_position(const std::string&, int, int) override { return {}; }
   Result<void> set_skip_taskbar(const std::string&, bool) override { return {}; }
+  Result<void> menu_opened(const std::string&) override { return {}; }
   Result<void> menu_closed(const std::string&) override { return {}; }
   Result<BlurredStill> blurred_still(const std::string&) override { return BlurredStill{1, 1, {0, 0, 0, 255}}; }
 };

@@ -9,6 +9,7 @@ export const COMMANDS = {
   closeWindow: 'window:close',
   startDragging: 'window:start_dragging',
   toggleMaximize: 'window:toggle_maximize',
+  menuOpened: 'window:menu_opened',
   menuClosed: 'window:menu_closed',
   blurredStill: 'window:blurred_still',
   showDashboard: 'dashboard:show',

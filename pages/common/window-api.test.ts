@@ -22,11 +22,13 @@ describe('window API', () => {
     const current = getCurrentWindow();
     await current.startDragging();
     await current.close();
+    await current.menuOpened();
     await current.menuClosed();
     await showDashboard();
     expect(sent).toEqual([
       ['window:start_dragging', { label: 'widget-codex' }],
       ['window:close', { label: 'widget-codex' }],
+      ['window:menu_opened', { label: 'widget-codex' }],
       ['window:menu_closed', { label: 'widget-codex' }],
       ['dashboard:show', {}],
     ]);

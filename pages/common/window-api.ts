@@ -39,6 +39,10 @@ export class WindowHandle {
   toggleMaximize(): Promise<null> {
     return this.request(COMMANDS.toggleMaximize);
   }
+  /** The page's own menu opened: a window that cannot have the keyboard otherwise takes it. */
+  menuOpened(): Promise<null> {
+    return this.request(COMMANDS.menuOpened);
+  }
   /** The page's own menu closed: a window that took the keyboard for it gives it back. */
   menuClosed(): Promise<null> {
     return this.request(COMMANDS.menuClosed);

@@ -249,10 +249,10 @@ describe('WidgetView: mouse input', () => {
     press(orb);
     expect($('.widget-context-menu')).toBeNull();
     await settle();
-    expect(calls).toEqual(['menuClosed']);
+    expect(calls).toEqual(['menuOpened', 'menuClosed']);
     press(orb);
     await settle();
-    expect(calls).toEqual(['menuClosed', 'startDragging']);
+    expect(calls).toEqual(['menuOpened', 'menuClosed', 'startDragging']);
   });
 
   it('keeps a press inside the menu from the container', async () => {
@@ -262,7 +262,7 @@ describe('WidgetView: mouse input', () => {
     press($('.widget-context-menu')!);
     await settle();
     expect($('.widget-context-menu')).not.toBeNull();
-    expect(calls).toEqual([]);
+    expect(calls).toEqual(['menuOpened']);
   });
 });
 
@@ -272,7 +272,7 @@ describe('WidgetView: menu dismissal and items', () => {
     { how: 'a click outside the container', dismiss: () => fireEvent.click(document.body) },
     { how: 'losing the window focus', dismiss: () => fireEvent.blur(window) },
     { how: 'Escape', dismiss: () => fireEvent.keyDown(window, { key: 'Escape' }) },
-  ])('closes on $how and tells the shell once', async ({ dismiss }) => {
+  ])('closes on $how and tells the shell of its opening and closing once', async ({ dismiss }) => {
     const { $, calls, orb } = mount('claude');
     openMenu(orb);
     act(() => void dismiss(orb));
@@ -280,10 +280,10 @@ describe('WidgetView: menu dismissal and items', () => {
     // Closed already: the same gesture again tells nothing.
     act(() => void dismiss(orb));
     await settle();
-    expect(calls).toEqual(['menuClosed']);
+    expect(calls).toEqual(['menuOpened', 'menuClosed']);
   });
 
-  it('stays open on other keys and right-clicks, and tells the shell nothing', async () => {
+  it('stays open on other keys and right-clicks, and tells the shell of one opening', async () => {
     const { $, calls, orb } = mount('claude');
     fireEvent.click(orb);
     openMenu(orb);
@@ -291,7 +291,7 @@ describe('WidgetView: menu dismissal and items', () => {
     openMenu(orb, 100, 100);
     expect($('.widget-context-menu')).not.toBeNull();
     await settle();
-    expect(calls).toEqual([]);
+    expect(calls).toEqual(['menuOpened']);
   });
 
   it('"Open dashboard" asks the shell once and closes the menu', async () => {
@@ -300,7 +300,7 @@ describe('WidgetView: menu dismissal and items', () => {
     fireEvent.click($('.widget-context-menu button')!);
     expect($('.widget-context-menu')).toBeNull();
     await settle();
-    expect(calls).toEqual(['showDashboard', 'menuClosed']);
+    expect(calls).toEqual(['menuOpened', 'showDashboard', 'menuClosed']);
   });
 
   it('"Close widget" closes this window, its click kept from the page', async () => {
@@ -311,7 +311,7 @@ describe('WidgetView: menu dismissal and items', () => {
       openMenu(orb);
       fireEvent.click($('.widget-context-menu .danger')!);
       await settle();
-      expect(calls).toEqual(['closeWindow']);
+      expect(calls).toEqual(['menuOpened', 'closeWindow']);
       expect(pageClicks).not.toHaveBeenCalled();
     } finally {
       window.removeEventListener('click', pageClicks);

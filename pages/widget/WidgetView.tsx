@@ -13,7 +13,7 @@ import { useTicker } from '../common/useTicker';
 import { useUsageStream, type UsageStreamDeps } from '../common/useUsageStream';
 import { centredMenuPosition, clampMenuPosition, type Point } from './menuPosition';
 import { drawnProvider } from './providerChoice';
-import { useMenuClosedNotice } from './useMenuClosedNotice';
+import { useMenuNotice } from './useMenuNotice';
 import { useMenuDismissal, useMenuKey } from './useMenuDismissal';
 import { WidgetContextMenu } from './WidgetContextMenu';
 import { ignoringFailure, type WidgetShell } from './widgetShell';
@@ -54,8 +54,12 @@ export function WidgetView({ providerKey, shell, stream }: WidgetViewProps) {
     [],
   );
   useMenuKey(openMenuFromKeyboard);
-  // The shell gives the keyboard it lent for the menu back.
-  useMenuClosedNotice(menu !== null, () => ignoringFailure(() => shell.menuClosed()));
+  // The shell lends the keyboard while the menu is open. Told of every opening as well as every
+  // closing, in order, it ends right even when a closing's word arrives after the next press.
+  useMenuNotice(menu !== null, {
+    opened: () => ignoringFailure(() => shell.menuOpened()),
+    closed: () => ignoringFailure(() => shell.menuClosed()),
+  });
 
   const onPress = (event: MouseEvent) => {
     // The second press of a double click belongs to the double click, never to a drag.

@@ -12,6 +12,7 @@ export function fakeShell(options: { fail?: string[] } = {}) {
     startDragging: () => answer('startDragging'),
     closeWindow: () => answer('closeWindow'),
     showDashboard: () => answer('showDashboard'),
+    menuOpened: () => answer('menuOpened'),
     menuClosed: () => answer('menuClosed'),
     openProviderApp: (provider) => answer(`openProviderApp:${provider}`),
   };

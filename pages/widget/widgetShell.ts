@@ -6,6 +6,8 @@ export interface WidgetShell {
   startDragging(): Promise<unknown>;
   closeWindow(): Promise<unknown>;
   showDashboard(): Promise<unknown>;
+  /** Its context menu opened. */
+  menuOpened(): Promise<unknown>;
   /** Its context menu closed. */
   menuClosed(): Promise<unknown>;
   openProviderApp(provider: string): Promise<unknown>;
@@ -17,6 +19,7 @@ export function currentWindowShell(): WidgetShell {
     startDragging: () => current.startDragging(),
     closeWindow: () => current.close(),
     showDashboard,
+    menuOpened: () => current.menuOpened(),
     menuClosed: () => current.menuClosed(),
     openProviderApp,
   };

@@ -4,10 +4,10 @@
 #include <optional>
 #include <span>
 
-#include "common/base64.h"
-#include "common/command_args.h"
 #include "commands/open_provider_app.h"
 #include "commands/window_actions.h"
+#include "common/base64.h"
+#include "common/command_args.h"
 #include "common/window_labels.h"
 #include "desktop/desktop_integration.h"
 #include "permissions/permissions.h"
@@ -155,6 +155,8 @@ constexpr PageCommand kPageCommands[] = {
      on_labelled_window<&WindowService::start_dragging>},
     {kToggleMaximizeCommand, Senders::kPermissionSet,
      on_labelled_window<&WindowService::toggle_maximize>},
+    {"window:menu_opened", Senders::kPermissionSet,
+     on_labelled_window<&WindowService::menu_opened>},
     {"window:menu_closed", Senders::kPermissionSet,
      on_labelled_window<&WindowService::menu_closed>},
     {"window:set_always_on_top", Senders::kPermissionSet,

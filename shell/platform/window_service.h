@@ -41,6 +41,8 @@ class WindowService {
   virtual Result<void> set_always_on_top(const std::string& label, bool value) = 0;
   virtual Result<void> set_position(const std::string& label, int x, int y) = 0;
   virtual Result<void> set_skip_taskbar(const std::string& label, bool value) = 0;
+  // The page's own menu opened: a window that has the keyboard only for it takes it.
+  virtual Result<void> menu_opened(const std::string& label) = 0;
   // The page's own menu closed: a window that took the keyboard for it gives it back.
   virtual Result<void> menu_closed(const std::string& label) = 0;
   // What the window shows now, small and blurred, for a panel's veil to lie on.

@@ -13,7 +13,9 @@ namespace {
 using nlohmann::json;
 
 // Records every call that reaches a handler.
-class RecordingServices : public WindowService, public UrlOpener, public AppLauncher,
+class RecordingServices : public WindowService,
+                          public UrlOpener,
+                          public AppLauncher,
                           public DesktopSettings {
  public:
   std::vector<std::string> calls;
@@ -50,6 +52,7 @@ class RecordingServices : public WindowService, public UrlOpener, public AppLaun
   Result<void> set_skip_taskbar(const std::string& l, bool v) override {
     return record(v ? "skip-taskbar" : "in-taskbar", l);
   }
+  Result<void> menu_opened(const std::string& l) override { return record("menu-opened", l); }
   Result<void> menu_closed(const std::string& l) override { return record("menu-closed", l); }
   Result<BlurredStill> blurred_still(const std::string& l) override {
     calls.push_back("still " + l);
@@ -73,9 +76,11 @@ class RecordingServices : public WindowService, public UrlOpener, public AppLaun
 
 constexpr const char* kOwnPage = "quenbry://localhost/index.html";
 
-CommandReply send(RecordingServices& s, std::string label, std::string uri, std::string cmd, json args) {
+CommandReply send(RecordingServices& s, std::string label, std::string uri, std::string cmd,
+                  json args) {
   CommandServices services{s, s, s, s};
-  return dispatch_command({std::move(label), std::move(uri), std::move(cmd), std::move(args)}, services);
+  return dispatch_command({std::move(label), std::move(uri), std::move(cmd), std::move(args)},
+                          services);
 }
 
 TEST(Permissions, LabelsAndOrigins) {
@@ -87,15 +92,16 @@ TEST(Permissions, LabelsAndOrigins) {
 
   EXPECT_TRUE(is_own_origin("quenbry://localhost"));
   EXPECT_TRUE(is_own_origin("quenbry://localhost/widget.html?orb=x"));
-  for (const char* uri : {"quenbry://localhost.evil.com/", "quenbry://localhostx", "http://localhost/",
-                          "https://example.com/", "about:blank", ""})
+  for (const char* uri : {"quenbry://localhost.evil.com/", "quenbry://localhostx",
+                          "http://localhost/", "https://example.com/", "about:blank", ""})
     EXPECT_FALSE(is_own_origin(uri)) << uri;
 
   // What the opener command and a clicked link may hand to the system.
   for (const char* url : {"https://example.com/", "http://127.0.0.1/", "mailto:a@b.c", "tel:+1"})
     EXPECT_TRUE(is_openable_url(url)) << url;
-  for (const char* url : {"file:///etc/passwd", "ftp://example.com/", "quenbry://localhost/",
-                          "javascript:alert(1)", "HTTPS://example.com/", " https://example.com/", ""})
+  for (const char* url :
+       {"file:///etc/passwd", "ftp://example.com/", "quenbry://localhost/", "javascript:alert(1)",
+        "HTTPS://example.com/", " https://example.com/", ""})
     EXPECT_FALSE(is_openable_url(url)) << url;
 }
 
@@ -123,6 +129,7 @@ TEST(CommandRouter, RefusedRequestsNeverReachAHandler) {
       {"main", kOwnPage, "desktop:set_launch_at_login", json::object()},
       {"main", kOwnPage, "desktop:set_show_in_taskbar", {{"value", 1}}},
       {"other", kOwnPage, "dashboard:show", json::object()},
+      {"other", kOwnPage, "window:menu_opened", json::object()},
       {"other", kOwnPage, "window:menu_closed", json::object()},
       // Only the dashboard opens panels over its own picture.
       {"widget-codex", kOwnPage, "window:blurred_still", json::object()},
@@ -145,22 +152,26 @@ TEST(CommandRouter, AllowedRequestsReachTheirHandlers) {
   EXPECT_EQ(list.value, json::array({"main"}));
   // Operations on the current window default to the sender's own label.
   EXPECT_FALSE(send(s, "widget-codex", kOwnPage, "window:start_dragging", json::object()).failed());
-  EXPECT_FALSE(send(s, "widget-codex", kOwnPage, "window:close", {{"label", "widget-codex"}}).failed());
-  EXPECT_FALSE(send(s, "main", kOwnPage, "window:set_position", {{"label", "main"}, {"x", 3}, {"y", -4}}).failed());
+  EXPECT_FALSE(
+      send(s, "widget-codex", kOwnPage, "window:close", {{"label", "widget-codex"}}).failed());
+  EXPECT_FALSE(
+      send(s, "main", kOwnPage, "window:set_position", {{"label", "main"}, {"x", 3}, {"y", -4}})
+          .failed());
   EXPECT_FALSE(send(s, "main", kOwnPage, "opener:open_url", {{"url", "mailto:a@b.c"}}).failed());
   // Any label may run the program's own command.
   EXPECT_FALSE(send(s, "other", kOwnPage, "open_provider_app", {{"provider", "codex"}}).failed());
-  // The widget's "Open dashboard" is one request; its closed menu gives the keyboard back.
+  // The widget's "Open dashboard" is one request; its menu takes the keyboard and gives it back.
   EXPECT_FALSE(send(s, "widget-codex", kOwnPage, "dashboard:show", json::object()).failed());
+  EXPECT_FALSE(send(s, "widget-codex", kOwnPage, "window:menu_opened", json::object()).failed());
   EXPECT_FALSE(send(s, "widget-codex", kOwnPage, "window:menu_closed", json::object()).failed());
   // The dashboard's own picture, whatever label it names, as Base64 of its RGBA bytes.
   EXPECT_EQ(send(s, "main", kOwnPage, "window:blurred_still", {{"label", "widget-codex"}}).value,
             (json{{"width", 2}, {"height", 1}, {"rgba", "AQID/wQFBoA="}}));
-  EXPECT_EQ(s.calls, (std::vector<std::string>{"create widget-claude", "list", "drag widget-codex",
-                                               "close widget-codex", "move 3,-4 main",
-                                               "open mailto:a@b.c", "launch Codex", "show main",
-                                               "focus main", "menu-closed widget-codex",
-                                               "still main"}));
+  EXPECT_EQ(s.calls,
+            (std::vector<std::string>{
+                "create widget-claude", "list", "drag widget-codex", "close widget-codex",
+                "move 3,-4 main", "open mailto:a@b.c", "launch Codex", "show main", "focus main",
+                "menu-opened widget-codex", "menu-closed widget-codex", "still main"}));
 }
 
 // The status menu: an open widget is closed by the shell alone; only a missing one is asked for.
@@ -179,9 +190,12 @@ TEST(CommandRouter, DesktopSettingsFromTheDashboard) {
   RecordingServices s;
   EXPECT_EQ(send(s, "main", kOwnPage, "desktop:get_launch_at_login", json::object()).value,
             (json{{"enabled", true}, {"installed", false}}));
-  EXPECT_FALSE(send(s, "main", kOwnPage, "desktop:set_launch_at_login", {{"value", false}}).failed());
-  EXPECT_FALSE(send(s, "main", kOwnPage, "desktop:set_show_in_taskbar", {{"value", true}}).failed());
-  EXPECT_FALSE(send(s, "main", kOwnPage, "desktop:set_show_in_taskbar", {{"value", false}}).failed());
+  EXPECT_FALSE(
+      send(s, "main", kOwnPage, "desktop:set_launch_at_login", {{"value", false}}).failed());
+  EXPECT_FALSE(
+      send(s, "main", kOwnPage, "desktop:set_show_in_taskbar", {{"value", true}}).failed());
+  EXPECT_FALSE(
+      send(s, "main", kOwnPage, "desktop:set_show_in_taskbar", {{"value", false}}).failed());
   EXPECT_EQ(s.calls, (std::vector<std::string>{"get login", "login off", "in-taskbar main",
                                                "skip-taskbar main"}));
 }
@@ -195,7 +209,8 @@ struct RecordingDesktop : StatusIcon, Notifier {
 
 TEST(CommandRouter, DesktopRequestsComeFromTheDashboardOnly) {
   std::vector<std::string> calls;
-  DesktopIntegration desktop(std::make_unique<RecordingDesktop>(&calls), std::make_unique<RecordingDesktop>(&calls));
+  DesktopIntegration desktop(std::make_unique<RecordingDesktop>(&calls),
+                             std::make_unique<RecordingDesktop>(&calls));
   RecordingServices s;
   CommandServices services{s, s, s, s, &desktop};
   auto send_desktop = [&](const char* label, const char* cmd, json args) {
@@ -217,10 +232,19 @@ TEST(CommandRouter, DesktopRequestsComeFromTheDashboardOnly) {
 
 TEST(CommandRouter, CreateTakesEverySetting) {
   RecordingServices s;
-  json args = {{"label", "widget-codex"}, {"url", "widget.html?orb=codex"}, {"width", 240},
-               {"height", 300}, {"decorations", false}, {"transparent", true}, {"shadow", false},
-               {"alwaysOnTop", true}, {"skipTaskbar", true}, {"focus", false}, {"center", false},
-               {"x", 1514}, {"y", 262}};
+  json args = {{"label", "widget-codex"},
+               {"url", "widget.html?orb=codex"},
+               {"width", 240},
+               {"height", 300},
+               {"decorations", false},
+               {"transparent", true},
+               {"shadow", false},
+               {"alwaysOnTop", true},
+               {"skipTaskbar", true},
+               {"focus", false},
+               {"center", false},
+               {"x", 1514},
+               {"y", 262}};
   ASSERT_FALSE(send(s, "main", kOwnPage, "window:create", args).failed());
   const WindowSettings& w = *s.created;
   EXPECT_EQ(w.page, "widget.html?orb=codex");
@@ -240,15 +264,15 @@ TEST(CommandRouter, UntrustedArgumentsAnswerErrors) {
   const json bad[] = {
       "not an object",
       json::array({1, 2}),
-      {{"url", "widget.html"}},                                          // no label
-      {{"label", 42}, {"url", "widget.html"}},                           // wrong type
-      {{"label", "widget-x"}},                                           // no page
-      {{"label", "widget x"}, {"url", "widget.html"}},                   // label characters
-      {{"label", std::string(10000, 'a')}, {"url", "widget.html"}},      // huge label
-      {{"label", "widget-x"}, {"url", "https://evil.example/"}},         // another origin
-      {{"label", "widget-x"}, {"url", "//evil.example/x"}},              // scheme-relative
-      {{"label", "widget-x"}, {"url", "javascript:alert(1)"}},           // not a page
-      {{"label", "widget-x"}, {"url", "widget.html"}, {"width", 1e300}}, // out of range
+      {{"url", "widget.html"}},                                           // no label
+      {{"label", 42}, {"url", "widget.html"}},                            // wrong type
+      {{"label", "widget-x"}},                                            // no page
+      {{"label", "widget x"}, {"url", "widget.html"}},                    // label characters
+      {{"label", std::string(10000, 'a')}, {"url", "widget.html"}},       // huge label
+      {{"label", "widget-x"}, {"url", "https://evil.example/"}},          // another origin
+      {{"label", "widget-x"}, {"url", "//evil.example/x"}},               // scheme-relative
+      {{"label", "widget-x"}, {"url", "javascript:alert(1)"}},            // not a page
+      {{"label", "widget-x"}, {"url", "widget.html"}, {"width", 1e300}},  // out of range
       {{"label", "widget-x"}, {"url", "widget.html"}, {"width", -5}},
       {{"label", "widget-x"}, {"url", "widget.html"}, {"focus", "yes"}},
       {{"label", "widget-x"}, {"url", "widget.html"}, {"x", "10"}},
@@ -323,8 +347,7 @@ TEST(CommandRouter, ArgumentErrorsNameTheArgument) {
       {"status:update",
        {{"level", "good"}, {"title", 3}},
        "invalid args `title` for command `status:update`: expected a string of at most 1024 bytes"},
-      {"open_provider_app",
-       json::object(),
+      {"open_provider_app", json::object(),
        "invalid args `provider` for command `open_provider_app`: missing required key `provider`"},
       {"open_provider_app",
        {{"provider", nullptr}},

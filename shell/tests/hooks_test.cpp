@@ -40,6 +40,7 @@ class FakeApplication final : public Application, public WindowService, public U
   Result<void> set_always_on_top(const std::string&, bool) override { return {}; }
   Result<void> set_position(const std::string&, int, int) override { return {}; }
   Result<void> set_skip_taskbar(const std::string&, bool) override { return {}; }
+  Result<void> menu_opened(const std::string&) override { return {}; }
   Result<void> menu_closed(const std::string&) override { return {}; }
   Result<BlurredStill> blurred_still(const std::string&) override { return BlurredStill{}; }
   Result<void> open_url(const std::string&) override { return {}; }

@@ -10,6 +10,7 @@ import { promisify } from 'node:util';
 import { openApp } from './lib/harness.mjs';
 import { clickPopOut, waitForStatus, widgetSlot } from './lib/pages.mjs';
 import { stopProcess, waitFor } from './lib/processes.mjs';
+import { shootScreen } from './lib/screen.mjs';
 
 let app;
 before(async () => { app = await openApp({ backend: 'demo' }); }, { timeout: 60_000 });
@@ -77,8 +78,7 @@ async function pixelsChanged(shoot) {
     const { x, y, width, height } = await app.x11.geometry(app.mainWindow);
     const shot = async (name) => {
       const file = join(dir, `${name}.png`);
-      await run('import', ['-window', 'root', '-crop', `${width}x${height}+${x}+${y}`, '+repage', file],
-        { env: { ...process.env, DISPLAY: app.display }, timeout: 10_000 });
+      await shootScreen(app.display, { x, y, width, height }, file);
       return file;
     };
     const files = await shoot(shot);

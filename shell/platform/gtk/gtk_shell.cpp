@@ -421,6 +421,13 @@ Result<void> GtkShell::set_skip_taskbar(const std::string& label, bool value) {
   });
 }
 
+Result<void> GtkShell::menu_opened(const std::string& label) {
+  // Other windows have the keyboard as any window does.
+  return with_window(label, [](ShellWindow& w) {
+    if (w.layer) w.layer->keyboard_for_menu();
+  });
+}
+
 Result<void> GtkShell::menu_closed(const std::string& label) {
   // Only a layer surface took the keyboard for the menu.
   return with_window(label, [](ShellWindow& w) {

@@ -63,6 +63,7 @@ class GtkShell final : public Application, public WindowService {
   Result<void> set_always_on_top(const std::string& label, bool value) override;
   Result<void> set_position(const std::string& label, int x, int y) override;
   Result<void> set_skip_taskbar(const std::string& label, bool value) override;
+  Result<void> menu_opened(const std::string& label) override;
   Result<void> menu_closed(const std::string& label) override;
   Result<BlurredStill> blurred_still(const std::string& label) override;
 

@@ -117,12 +117,11 @@ void LayerWidget::keyboard_off_soon() {
       this);
 }
 
-// The page's menu opens on the secondary button. The page says when a click closes it; Escape
-// and the loss of the focus give the keyboard back here as well.
+// The keyboard follows the page's word on its menu, not the secondary press: a closing's word
+// can arrive after the next press, and would take the keyboard from the menu that press opened.
 gboolean LayerWidget::on_press(GtkWidget*, GdkEventButton* event, gpointer data) {
   auto* self = static_cast<LayerWidget*>(data);
   if (event->type != GDK_BUTTON_PRESS) return FALSE;
-  if (event->button == GDK_BUTTON_SECONDARY) self->keyboard_for_menu();
   if (event->button == GDK_BUTTON_PRIMARY)
     self->press_ =
         Press{self->origin(), {static_cast<int>(event->x_root), static_cast<int>(event->y_root)}};

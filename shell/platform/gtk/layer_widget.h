@@ -26,7 +26,9 @@ class LayerWidget {
   support::Result<void> start_drag();
   // Above every window, or below them (the desktop's own widgets' layer).
   void set_above(bool above);
-  // Gives the keyboard back, once the page's menu that took it has closed.
+  // The keyboard reaches the widget only while its page's menu is open: the page tells both,
+  // in order, so the last word is always the page's own state.
+  void keyboard_for_menu();
   void keyboard_off();
 
  private:
@@ -39,8 +41,6 @@ class LayerWidget {
 
   SurfacePoint origin() const;
   void place(SurfacePoint origin);
-  // The keyboard reaches the widget only while its page's menu is open.
-  void keyboard_for_menu();
   void keyboard_off_soon();
 
   GtkWindow* window_;
