@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "common/providers.h"
+
 namespace quenbry {
 
 using support::fail;
@@ -27,8 +29,6 @@ constexpr std::array<LevelRow, 4> kLevels{{
     {"low", StatusLevel::kLow, "quenbry-status-low"},
     {"exhausted", StatusLevel::kExhausted, "quenbry-status-exhausted"},
 }};
-
-constexpr std::array<std::string_view, 3> kProviders{"claude", "codex", "antigravity"};
 
 bool is_alert_id(const std::string& id) {
   return !id.empty() && std::all_of(id.begin(), id.end(), [](char c) {
@@ -59,8 +59,7 @@ Result<StatusView> parse_status_update(const CommandArgs& args) {
     const CommandArgs entry = args.nested(element);
     auto provider = entry.text("provider", kMaxProviderKey, Lines::kOne);
     if (!provider) return fail(provider.error());
-    if (std::find(kProviders.begin(), kProviders.end(), provider.value()) == kProviders.end())
-      return fail("unknown provider: " + provider.value());
+    if (!find_provider(provider.value())) return fail("unknown provider: " + provider.value());
     for (const auto& seen : view.providers)
       if (seen.provider == provider.value())
         return fail("provider listed twice: " + provider.value());
