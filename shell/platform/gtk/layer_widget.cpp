@@ -133,8 +133,8 @@ gboolean LayerWidget::on_release(GtkWidget*, GdkEventButton* event, gpointer dat
   if (event->button != GDK_BUTTON_PRIMARY) return FALSE;
   self->press_.reset();
   if (self->drag_) {
-    self->place(
-        self->drag_->release({static_cast<int>(event->x_root), static_cast<int>(event->y_root)}));
+    self->place(self->drag_->release(
+        {static_cast<int>(event->x_root), static_cast<int>(event->y_root)}, event->time));
     self->drag_.reset();
   }
   return FALSE;
@@ -148,8 +148,8 @@ gboolean LayerWidget::on_motion(GtkWidget*, GdkEventMotion* event, gpointer data
       self->drag_.reset();
       return FALSE;
     }
-    self->place(
-        self->drag_->follow({static_cast<int>(event->x_root), static_cast<int>(event->y_root)}));
+    self->place(self->drag_->follow(
+        {static_cast<int>(event->x_root), static_cast<int>(event->y_root)}, event->time));
   }
   return FALSE;
 }
