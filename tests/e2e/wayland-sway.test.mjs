@@ -51,6 +51,8 @@ async function widgetBox(what) {
   }, { timeoutMs: 15_000, intervalMs: 300 });
 }
 
+const centre = (box) => ({ x: (box.left + box.right) / 2, y: (box.top + box.bottom) / 2 });
+
 test('the dashboard is an ordinary window of the compositor', { skip }, async () => {
   const views = await sway.views();
   const own = views.filter((view) => view.pid === app.pid);
@@ -94,10 +96,11 @@ test('a drag by the orb moves the widget with the pointer', { skip }, async () =
     error.message += `; drawn at ${JSON.stringify(drawnBox(await sway.screenshot(), WATCHED).box)}`;
     throw error;
   });
-  // It moved with the pointer, to the pixel or two.
-  assert.ok(Math.abs(box.left - before.left - DRAG.x) <= 4 && Math.abs(box.top - before.top - DRAG.y) <= 4,
+  // It moved with the pointer, to the pixel or two. Centres, not edges: the orb's glow breathes.
+  const movedBy = { x: centre(box).x - centre(before).x, y: centre(box).y - centre(before).y };
+  assert.ok(Math.abs(movedBy.x - DRAG.x) <= 4 && Math.abs(movedBy.y - DRAG.y) <= 4,
     `from ${JSON.stringify(before)} to ${JSON.stringify(box)}`);
-  widgetPlace = { x: slot.x + box.left - before.left, y: slot.y + box.top - before.top };
+  widgetPlace = { x: slot.x + Math.round(movedBy.x), y: slot.y + Math.round(movedBy.y) };
 });
 
 test('the context menu opens, takes the keyboard until Escape or a click closes it, and closes the widget', { skip }, async () => {
