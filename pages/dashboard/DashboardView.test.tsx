@@ -273,6 +273,23 @@ describe('DashboardView', () => {
     expect(canvas()).toBeNull();
   });
 
+  it('opens one panel when both buttons are clicked while the still is on its way', async () => {
+    const answers: ((still: ImageData | null) => void)[] = [];
+    const stillSource = () => new Promise<ImageData | null>((resolve) => answers.push(resolve));
+    const pending = () => new Promise<never>(() => {});
+    render(<DashboardView streamDeps={streamDeps} stillSource={stillSource} sourcesFetch={pending} historyFetch={pending} />);
+    fireEvent.click(screen.getByLabelText('Settings'));
+    fireEvent.click(screen.getByLabelText('History'));
+    await act(async () => answers.forEach((answer) => answer(new ImageData(2, 1))));
+    expect(screen.getAllByRole('dialog')).toHaveLength(1);
+    expect(screen.queryByRole('dialog', { name: 'History' })).toBeNull();
+    // Closed, either button opens its panel again.
+    fireEvent.click(screen.getByText('×'));
+    fireEvent.click(screen.getByLabelText('History'));
+    await act(async () => answers.at(-1)!(new ImageData(2, 1)));
+    expect(screen.getByRole('dialog', { name: 'History' })).not.toBeNull();
+  });
+
   it('takes one still with the warm-up, 3 s after the load, and shows nothing of it', async () => {
     const stillSource = vi.fn(() => Promise.resolve(new ImageData(2, 1)));
     render(<DashboardView streamDeps={streamDeps} stillSource={stillSource} />);

@@ -89,12 +89,17 @@ export function DashboardView({
   const pressPanelButton = () => {
     stillOnPress.current = { request: stillSource(), at: Date.now() };
   };
-  // A panel opens once the still beneath its veil is in, or at once without one.
+  // A panel opens once the still beneath its veil is in, or at once without one. While one is
+  // on its way, a click on the other panel's button opens nothing: one veil, one dialog.
+  const opening = useRef(false);
   const openPanel = (open: (value: boolean) => void) => {
+    if (opening.current) return;
+    opening.current = true;
     const pressed = stillOnPress.current;
     stillOnPress.current = null;
     const source = pressed && Date.now() - pressed.at <= PRESSED_STILL_MAX_AGE_MS ? () => pressed.request : stillSource;
     openWithStill(source, (still) => {
+      opening.current = false;
       setVeilStill(still);
       open(true);
     });
