@@ -1,15 +1,17 @@
 #include "commands/command_router.h"
 
+#include <glib.h>
+
 #include <cctype>
 #include <optional>
 #include <span>
 
 #include "commands/open_provider_app.h"
 #include "commands/window_actions.h"
-#include "common/base64.h"
 #include "common/command_args.h"
 #include "common/window_labels.h"
 #include "desktop/desktop_integration.h"
+#include "native/gobject_ptr.h"
 #include "permissions/permissions.h"
 
 namespace quenbry {
@@ -219,8 +221,9 @@ constexpr PageCommand kPageCommands[] = {
        const auto still = s.windows.blurred_still(r.label);
        if (!still) return refused(still);
        const BlurredStill& picture = still.value();
+       const support::GCharPtr rgba(g_base64_encode(picture.rgba.data(), picture.rgba.size()));
        return CommandReply::ok(
-           {{"width", picture.width}, {"height", picture.height}, {"rgba", base64(picture.rgba)}});
+           {{"width", picture.width}, {"height", picture.height}, {"rgba", rgba.get()}});
      }},
     {"status:update", Senders::kDashboard,
      [](const CommandArgs& a, const CommandRequest&, CommandServices& s) {

@@ -6,7 +6,6 @@
 #include <numeric>
 #include <string>
 
-#include "common/base64.h"
 
 namespace quenbry {
 namespace {
@@ -86,16 +85,6 @@ TEST(BlurredStill, AnswersNothingForAPictureItCannotRead) {
   for (const auto& c : cases) {
     const BlurredStill still = blur_still(picture.bytes, c.width, c.height, c.stride, 1);
     EXPECT_TRUE(still.rgba.empty()) << c.width << "x" << c.height << " stride " << c.stride;
-  }
-}
-
-TEST(Base64, EncodesTheStandardVectors) {
-  const std::pair<std::string, std::string> vectors[] = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},        {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xff\xfe", "//4="}};
-  for (const auto& [plain, encoded] : vectors) {
-    const auto* data = reinterpret_cast<const std::uint8_t*>(plain.data());
-    EXPECT_EQ(base64({data, plain.size()}), encoded) << plain;
   }
 }
 
